@@ -1,0 +1,78 @@
+/*
+ * direrizi.h - list the entry names of one INI section into a fixed buffer.
+ *
+ * The entry list
+ * --------------
+ * Starting at the caller's fill position, each entry name is written byte for
+ * byte, followed by one NUL, in the order the INI library delivers them, with
+ * no gap between them and no terminator after the last.
+ *
+ * The fit rule: a name of n bytes at position pos is taken whole (its bytes
+ * and its NUL) only if one byte stays free after its NUL:
+ *
+ *     pos + n + 2 <= listSize
+ *
+ * The first name that does not fit is cut to its first listSize - pos - 2
+ * bytes, with no NUL, which leaves the position at listSize - 2. After a cut,
+ * further non-empty names copy nothing; an empty name still fits there (its
+ * NUL lands at index listSize - 2). The byte at listSize - 1 is never written.
+ *
+ * Worked example, listSize 10, position 0 ('.' is a byte left untouched):
+ *
+ *     names "abcdefgh" (8 bytes)     abcdefgh\0.   result 9  (whole)
+ *     names "abcdefghi" (9 bytes)    abcdefgh..    result 8  (cut, no NUL)
+ *     names "abcdefghi", ""          abcdefgh\0.   result 9
+ *     names "ab", "cde"              ab\0cde\0...  result 7
+ *
+ * A cut piece followed by an empty name's NUL looks like a whole name; a
+ * caller that must know whether the list is complete compares the result with
+ * what the section's names need (the sum of each name's length plus one).
+ */
+#ifndef DIRERIZI_H
+#define DIRERIZI_H
+
+#include <stdint.h>
+
+#include "ini_library.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Appends the names of all entries of section sectionName to listBuffer as an
+ * entry list (above), and returns the new fill position.
+ *
+ *   iniHandle    a file opened through the INI library; only passed on to it.
+ *                Its current section and cursor are moved: on return the
+ *                cursor stands past the last entry of sectionName.
+ *   sectionName  passed to iniObjectSeek unchanged; a section that does not
+ *                exist lists nothing.
+ *   listBuffer   listSize bytes, owned by the caller. Only bytes from the
+ *                starting position up to index listSize - 2 are ever written.
+ *   listSize     the size of listBuffer in bytes. Any value is safe: below 2,
+ *                nothing fits.
+ *   listPos      the fill position, read and written: the list starts at
+ *                *listPos, and after each name *listPos is advanced by the
+ *                bytes written. It is never reset and never moves back.
+ *
+ * Result: the final value of *listPos.
+ *
+ * Every entry of the section is fetched, even after the buffer is full. When
+ * *listPos is negative, or at listSize - 1 or beyond, nothing is written and
+ * the position stays where it is. No error is reported: a missing section or
+ * a small buffer shows only in what the list holds.
+ *
+ * Uses INI_NAME_MAX + 1 bytes of stack, nothing from the heap, and keeps no
+ * state between calls. Calls on different handles may run at the same time;
+ * nothing else may use the same handle, buffer or position during a call.
+ */
+int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
+                             char *listBuffer, int32_t listSize,
+                             int32_t *listPos);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

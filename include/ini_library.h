@@ -1,0 +1,62 @@
+/*
+ * ini_library.h - the INI library operations that the entry listing calls.
+ *
+ * The INI library reads an INI file once and walks it through a handle. In
+ * its words a section is an "object" and an entry is a "property". A handle
+ * carries one current object and one property cursor under it; the calls
+ * below move both.
+ *
+ * Any library that provides these five operations with this behaviour can
+ * sit under the listing; ini/ in this project is one.
+ */
+#ifndef INI_LIBRARY_H
+#define INI_LIBRARY_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define INI_NOEXCEPT noexcept
+extern "C" {
+#else
+#define INI_NOEXCEPT
+#endif
+
+/*
+ * The longest entry name, in bytes without its NUL, that iniProperty ever
+ * delivers. A reader of names sizes its buffer as INI_NAME_MAX + 1.
+ */
+#define INI_NAME_MAX 1003
+
+/* An open INI file: opaque, pointer-sized, owned by whoever opened it. */
+typedef struct IniFile *IniHandle;
+
+/*
+ * Makes the section called objectName the current object. When the file has
+ * no such section, the cursor that iniPropertyFirst then sets is past the end
+ * at once. The name is only read.
+ */
+int32_t iniObjectSeek(IniHandle ini, const char *objectName) INI_NOEXCEPT;
+
+/* Puts the cursor on the current object's first property, or past the end. */
+int32_t iniPropertyFirst(IniHandle ini) INI_NOEXCEPT;
+
+/*
+ * Returns exactly 1 when the cursor is past the last property. Any other
+ * value means that a property is under the cursor.
+ */
+int32_t iniPropertyEOL(IniHandle ini) INI_NOEXCEPT;
+
+/*
+ * Writes the name of the property under the cursor into name, ended by a NUL.
+ * The buffer's size is not passed: it must hold INI_NAME_MAX + 1 bytes.
+ */
+int32_t iniProperty(IniHandle ini, char *name) INI_NOEXCEPT;
+
+/* Moves the cursor to the next property, or past the last. */
+int32_t iniPropertyNext(IniHandle ini) INI_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

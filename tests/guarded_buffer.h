@@ -1,0 +1,56 @@
+// A list buffer for tests that covers every index a list can use, from a
+// guard zone before index 0 up to INT32_MAX and a guard zone past it, without
+// the memory behind it: the range is reserved address space, and only the
+// window that a case opens is readable and writable. Touching anything else
+// faults, so a stray write shows even where no byte is compared.
+#ifndef GUARDED_BUFFER_H
+#define GUARDED_BUFFER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class GuardedBuffer {
+public:
+    static constexpr int64_t kFrontZone = 64 * 1024; // reserved before index 0
+    static constexpr int64_t kLastIndex = INT32_MAX + int64_t{64 * 1024};
+    static constexpr char kMarker = '\xA5';
+
+    GuardedBuffer();
+    ~GuardedBuffer();
+    GuardedBuffer(const GuardedBuffer &) = delete;
+    GuardedBuffer &operator=(const GuardedBuffer &) = delete;
+
+    // Closes the window open so far and opens indexes [from, to), widened by
+    // `guard` bytes on each side and to whole pages, all set to kMarker.
+    // Returns the address of index 0, the list buffer to pass on.
+    char *open(int64_t from, int64_t to, int64_t guard = 4096);
+
+    // Opens the window that a listing of `size` bytes from `start` could
+    // write, when its names need `listBytes` bytes in all.
+    char *openFor(int32_t size, int32_t start, int64_t listBytes);
+
+    int64_t windowBegin() const { return begin_; }
+    int64_t windowEnd() const { return end_; }
+
+    // The index of the first byte of the open window that differs from
+    // `expected` at `start` and kMarker everywhere else, or -1 if none does.
+    int64_t firstDifference(int64_t start, const std::string &expected) const;
+
+private:
+    char *reservation_ = nullptr;
+    std::size_t reservedBytes_ = 0;
+    int64_t begin_ = 0;
+    int64_t end_ = 0;
+
+    // Offsets past 2 GiB do not fit a 32-bit ptrdiff_t, so the address is
+    // computed as a number.
+    char *at(int64_t index) const
+    {
+        return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(reservation_) +
+                                        static_cast<uintptr_t>(index + kFrontZone));
+    }
+    void close();
+};
+
+#endif
