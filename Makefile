@@ -1,5 +1,6 @@
-# The front door: `make test` sets up, builds and runs every test.
-.PHONY: all setup build test clean
+# The front door: `make test` sets up, builds and runs every test;
+# `make run` shows the listing on a sample file.
+.PHONY: all setup build test run clean
 
 all: build
 
@@ -14,6 +15,19 @@ build: setup build/CMakeCache.txt
 
 test: build
 	ctest --preset i386 -j $$(nproc)
+
+# The listing at work on a sample: one section whole, then in a buffer too
+# small for it, where the fit rule cuts a name and the command says so.
+sample = examples/setup.ini
+run: build
+	@echo '$$ list-entries --sections $(sample)'
+	@build/tools/list-entries --sections $(sample)
+	@echo; echo '$$ list-entries $(sample) Files'
+	@build/tools/list-entries $(sample) Files
+	@echo; echo '$$ list-entries --size 48 $(sample) Files'
+	@build/tools/list-entries --size 48 $(sample) Files
+	@echo; echo '$$ list-entries --raw --size 48 $(sample) Files | od -c'
+	@build/tools/list-entries --raw --size 48 $(sample) Files 2>/dev/null | od -c
 
 clean:
 	rm -rf build

@@ -11,3 +11,27 @@ add_library(project_sanitizers INTERFACE)
 target_compile_options(project_sanitizers INTERFACE
   -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
+
+# project_library(NAME SOURCES ... [INCLUDE dirs] [LINK libs])
+# A static library of position-independent code and, when the sanitizers
+# are on, its twin NAME_sanitized, built from the same sources with them and
+# linked to the twins of LINK.
+function(project_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;INCLUDE;LINK")
+  set(variants ${name})
+  if(DIRERIZI_SANITIZE)
+    list(APPEND variants ${name}_sanitized)
+  endif()
+  foreach(target IN LISTS variants)
+    add_library(${target} STATIC ${arg_SOURCES})
+    target_include_directories(${target} PUBLIC ${arg_INCLUDE})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${target} PRIVATE project_warnings)
+    if(target STREQUAL name)
+      target_link_libraries(${target} PUBLIC ${arg_LINK})
+    else()
+      list(TRANSFORM arg_LINK APPEND _sanitized OUTPUT_VARIABLE twins)
+      target_link_libraries(${target} PUBLIC project_sanitizers ${twins})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,87 @@
+// The five operations the listing calls, and the section walk. Each cursor
+// step is constant time; a seek compares names in turn, without allocating,
+// so that no operation can fail.
+#include <cstring>
+#include <string>
+
+#include "ini_document.h"
+
+namespace {
+
+int32_t deliver(const std::string *name, char *buffer)
+{
+    if (name == nullptr) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    // The parser guarantees name->size() <= INI_NAME_MAX.
+    std::memcpy(buffer, name->c_str(), name->size() + 1);
+    return 1;
+}
+
+std::size_t entryCount(const IniFile *ini)
+{
+    return ini->current == nullptr ? 0 : ini->current->entries.size();
+}
+
+} // namespace
+
+int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
+{
+    ini->current = nullptr;
+    for (const IniSection &section : ini->sections)
+        if (section.name == objectName) {
+            ini->current = &section;
+            break;
+        }
+    ini->property = 0;
+    return ini->current != nullptr ? 1 : 0;
+}
+
+int32_t iniPropertyFirst(IniHandle ini) noexcept
+{
+    ini->property = 0;
+    return iniPropertyEOL(ini) == 1 ? 0 : 1;
+}
+
+int32_t iniPropertyEOL(IniHandle ini) noexcept
+{
+    return ini->property >= entryCount(ini) ? 1 : 0;
+}
+
+int32_t iniProperty(IniHandle ini, char *name) noexcept
+{
+    const bool present = ini->property < entryCount(ini);
+    return deliver(present ? &ini->current->entries[ini->property] : nullptr, name);
+}
+
+int32_t iniPropertyNext(IniHandle ini) noexcept
+{
+    if (ini->property < entryCount(ini))
+        ++ini->property;
+    return iniPropertyEOL(ini) == 1 ? 0 : 1;
+}
+
+int32_t iniObjectFirst(IniHandle ini) noexcept
+{
+    ini->object = 0;
+    return iniObjectEOL(ini) == 1 ? 0 : 1;
+}
+
+int32_t iniObjectEOL(IniHandle ini) noexcept
+{
+    return ini->object >= ini->sections.size() ? 1 : 0;
+}
+
+int32_t iniObject(IniHandle ini, char *name) noexcept
+{
+    const bool present = ini->object < ini->sections.size();
+    return deliver(present ? &ini->sections[ini->object].name : nullptr, name);
+}
+
+int32_t iniObjectNext(IniHandle ini) noexcept
+{
+    if (ini->object < ini->sections.size())
+        ++ini->object;
+    return iniObjectEOL(ini) == 1 ? 0 : 1;
+}

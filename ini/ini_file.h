@@ -1,0 +1,96 @@
+/*
+ * ini_file.h - this project's INI library: opens INI files for the listing.
+ *
+ * It stands in for the platform's INI library, which is not on every machine
+ * the listing is built on. It provides the five operations the listing calls
+ * (declared in ini_library.h) and, here, opening, closing and a walk over the
+ * section names.
+ *
+ * The file format
+ * ---------------
+ *   [section]        a section; its name is the text between the brackets
+ *                    with surrounding blanks trimmed, and only blanks or a
+ *                    comment may follow the ']'
+ *   name = value     an entry; its name is the text before the first '='
+ *                    with surrounding blanks trimmed (it may be empty)
+ *   ; text, # text   a comment, as is a blank line
+ *
+ * Blanks are space and tab. Lines end in LF or CRLF; the last may have no end.
+ * A UTF-8 byte-order mark at the start is skipped. Names are bytes: any byte
+ * but NUL, CR and LF may be part of one, and nothing is decoded or folded.
+ * Section names are matched byte for byte, so case matters. Entries before
+ * the first section belong to the section whose name is empty. A section that
+ * appears again continues the first one: its entries are appended there. A
+ * name that repeats within a section is kept each time, in file order. Values
+ * are not kept.
+ *
+ * Opening fails, naming the line, on a line that is none of the above (such
+ * as a line with no '='), a '[' without ']', text after the ']', a name longer
+ * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF.
+ */
+#ifndef INI_FILE_H
+#define INI_FILE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "ini_library.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum IniStatus {
+    INI_OK = 0,
+    INI_ERROR_READ,     /* the file could not be opened or read */
+    INI_ERROR_SYNTAX,   /* a line breaks the format; error.line names it */
+    INI_ERROR_MEMORY    /* out of memory */
+} IniStatus;
+
+typedef struct IniError {
+    int32_t line;       /* the offending line, from 1; 0 when no line is at fault */
+    char message[512];  /* "FILE:LINE: reason" or "FILE: reason", NUL-ended */
+} IniError;
+
+/*
+ * Reads the INI file at path and, on INI_OK, stores a new handle in *ini.
+ * On any other status *ini is set to NULL and, when error is not NULL, it
+ * says what went wrong. The file is read once; the handle does not keep it
+ * open.
+ */
+IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) INI_NOEXCEPT;
+
+/*
+ * As iniFileOpen, from the length bytes at text. name stands for the file in
+ * messages.
+ */
+IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
+                          IniHandle *ini, IniError *error) INI_NOEXCEPT;
+
+/* Releases a handle. NULL is allowed and does nothing. */
+void iniFileClose(IniHandle ini) INI_NOEXCEPT;
+
+/*
+ * The section walk, in file order, with a cursor of its own: it does not
+ * change the current object that iniObjectSeek sets. iniObjectEOL returns 1
+ * past the last section and 0 otherwise; iniObject writes the name of the
+ * section under the cursor (INI_NAME_MAX + 1 bytes at most, with its NUL).
+ * The same NUL-ended buffer contract holds for iniProperty.
+ *
+ * Results of the operations in ini_library.h, in this library:
+ * iniObjectSeek returns 1 when the section exists and 0 when it does not;
+ * iniPropertyFirst and iniPropertyNext return 1 when an entry is then under
+ * the cursor and 0 past the end; iniProperty returns 1 when it wrote an
+ * entry's name and 0 past the end, where it writes an empty name. iniObject
+ * and iniObjectFirst/Next work the same way over sections.
+ */
+int32_t iniObjectFirst(IniHandle ini) INI_NOEXCEPT;
+int32_t iniObjectEOL(IniHandle ini) INI_NOEXCEPT;
+int32_t iniObject(IniHandle ini, char *name) INI_NOEXCEPT;
+int32_t iniObjectNext(IniHandle ini) INI_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,272 @@
+// The INI library layer: the file format it reads, what it rejects, and the
+// cursor contract the listing relies on.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "direrizi.h"
+#include "ini_file.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Names = std::vector<std::string>;
+
+struct Opened {
+    IniHandle ini = nullptr;
+    IniError error{}; // before status, which fills it
+    IniStatus status;
+
+    explicit Opened(const std::string &text)
+        : status(iniFileOpenText(text.data(), text.size(), "test.ini", &ini, &error)) {}
+    ~Opened() { iniFileClose(ini); }
+    Opened(const Opened &) = delete;
+    Opened &operator=(const Opened &) = delete;
+};
+
+Names entriesOf(IniHandle ini, const std::string &section)
+{
+    Names names;
+    char name[INI_NAME_MAX + 1];
+    iniObjectSeek(ini, section.c_str());
+    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+        iniProperty(ini, name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+Names sectionsOf(IniHandle ini)
+{
+    Names names;
+    char name[INI_NAME_MAX + 1];
+    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
+        iniObject(ini, name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::string testName(const char *behaviour)
+{
+    std::string name;
+    for (const char *p = behaviour; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
+    return name;
+}
+
+const std::string longName(INI_NAME_MAX, 'n');
+
+struct FormatCase {
+    const char *behaviour;
+    std::string text;
+    std::string section;
+    Names entries;
+};
+
+const FormatCase formatCases[] = {
+    {"entries belong to the section above them", "[a]\nx=1\ny=2\n[b]\nz=3\n", "a", {"x", "y"}},
+    {"blanks around names are trimmed", "  [ sec one ]  \n\t key name \t= v\n", "sec one",
+     {"key name"}},
+    {"an entry may have an empty name", "[s]\n= v\n  =\n", "s", {"", ""}},
+    {"comments and blank lines are skipped", "; c\n# c\n\n[s]\n  ; x=1\n\t# y=2\n \t\nz=3\n",
+     "s", {"z"}},
+    {"a comment may follow a section's bracket", "[s] ; note\nk=v\n[t]\t# note\nm=v\n", "t",
+     {"m"}},
+    {"CRLF line ends", "[s]\r\nk=v\r\nm=\r\n", "s", {"k", "m"}},
+    {"a last line without a line end", "[s]\nk=v", "s", {"k"}},
+    {"a last line without a line end after CR", "[s]\nk=v\r", "s", {"k"}},
+    {"a byte order mark at the start is skipped", "\xEF\xBB\xBF[s]\nk=1\n", "s", {"k"}},
+    {"a byte order mark elsewhere is part of a name", "[s]\n\xEF\xBB\xBFk=1\n", "s",
+     {"\xEF\xBB\xBFk"}},
+    {"names are bytes, unchanged", "[s]\n\xff\x01K Ey;#[x]=1\n", "s", {"\xff\x01K Ey;#[x]"}},
+    {"the name ends at the first equals sign", "[s]\na = b = c\n", "s", {"a"}},
+    {"a repeated name is kept each time", "[s]\nk=1\nk=2\n", "s", {"k", "k"}},
+    {"a repeated section continues the first", "[a]\nx=1\n[b]\ny=1\n[a]\nz=1\n", "a",
+     {"x", "z"}},
+    {"section names are matched with their case", "[Sec]\nk=1\n", "sec", {}},
+    {"entries before any section are in the unnamed one", "k=1\n[s]\nm=2\n", "", {"k"}},
+    {"empty brackets name the unnamed section", "k=1\n[ ]\nm=2\n", "", {"k", "m"}},
+    {"a section may have no entries", "[s]\n[t]\nk=1\n", "s", {}},
+    {"a missing section has no entries", "[s]\nk=1\n", "t", {}},
+    {"the longest name is accepted", "[s]\n" + longName + "=1\n", "s", {longName}},
+    {"the longest section name is accepted", "[" + longName + "]\nk=1\n", longName, {"k"}},
+    {"an empty file has no sections", "", "", {}},
+};
+
+class Format : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Format, DeliversTheSectionsEntriesInFileOrder)
+{
+    const FormatCase &c = GetParam();
+    Opened file(c.text);
+    ASSERT_EQ(file.status, INI_OK) << file.error.message;
+    EXPECT_EQ(entriesOf(file.ini, c.section), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, Format, ::testing::ValuesIn(formatCases),
+                         [](const auto &param) { return testName(param.param.behaviour); });
+
+TEST(Format, SectionsAreWalkedInFileOrderOnceEach)
+{
+    Opened file("k=0\n[b]\nx=1\n[a]\n[b]\ny=2\n[c]\n");
+    ASSERT_EQ(file.status, INI_OK);
+    EXPECT_EQ(sectionsOf(file.ini), (Names{"", "b", "a", "c"}));
+}
+
+struct ErrorCase {
+    const char *behaviour;
+    std::string text;
+    int32_t line;
+    const char *message;
+};
+
+const ErrorCase errorCases[] = {
+    {"a line with no equals sign", "[s]\nk=1\njunk\n", 3,
+     "test.ini:3: line is neither a section, an entry with '=', nor a comment"},
+    {"a section line without its bracket", "[s]\n[t\n", 2, "test.ini:2: section line without ']'"},
+    {"text after a section's bracket", "[s] x\n", 1,
+     "test.ini:1: text after the ']' of a section line"},
+    {"an entry name over the limit", "[s]\n" + longName + "n=1\n", 2,
+     "test.ini:2: entry name is 1004 bytes long, more than 1003"},
+    {"a section name over the limit", "k=1\n[" + longName + "n]\n", 2,
+     "test.ini:2: section name is 1004 bytes long, more than 1003"},
+    {"a NUL byte", "[s]\nk\0=1\n"s, 2, "test.ini:2: NUL byte in the line"},
+    {"a NUL byte in a comment", "; \0\n"s, 1, "test.ini:1: NUL byte in the line"},
+    {"a carriage return inside a line", "[s]\nk\r=1\n", 2,
+     "test.ini:2: carriage return not followed by a line feed"},
+    {"a carriage return as the only line end", "[s]\rk=1\n", 1,
+     "test.ini:1: carriage return not followed by a line feed"},
+};
+
+class Rejected : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Rejected, FailsNamingTheLine)
+{
+    const ErrorCase &c = GetParam();
+    Opened file(c.text);
+    EXPECT_EQ(file.status, INI_ERROR_SYNTAX);
+    EXPECT_EQ(file.ini, nullptr);
+    EXPECT_EQ(file.error.line, c.line);
+    EXPECT_STREQ(file.error.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Format, Rejected, ::testing::ValuesIn(errorCases),
+                         [](const auto &param) { return testName(param.param.behaviour); });
+
+TEST(Cursor, EndIsExactlyOnePastTheLastEntryAndStaysThere)
+{
+    Opened file("[s]\na=1\nb=2\n");
+    ASSERT_EQ(file.status, INI_OK);
+    char name[INI_NAME_MAX + 1];
+    EXPECT_EQ(iniObjectSeek(file.ini, "s"), 1);
+    EXPECT_EQ(iniPropertyFirst(file.ini), 1);
+    EXPECT_EQ(iniPropertyEOL(file.ini), 0);
+    EXPECT_EQ(iniProperty(file.ini, name), 1);
+    EXPECT_STREQ(name, "a");
+    EXPECT_EQ(iniPropertyNext(file.ini), 1);
+    EXPECT_EQ(iniPropertyEOL(file.ini), 0);
+    EXPECT_EQ(iniPropertyNext(file.ini), 0);
+    EXPECT_EQ(iniPropertyEOL(file.ini), 1);
+    EXPECT_EQ(iniPropertyNext(file.ini), 0);
+    EXPECT_EQ(iniPropertyEOL(file.ini), 1);
+    EXPECT_EQ(iniProperty(file.ini, name), 0);
+    EXPECT_STREQ(name, "") << "past the end the name is empty";
+}
+
+TEST(Cursor, ASeekThatFindsNothingEndsAtOnce)
+{
+    Opened file("[s]\na=1\n");
+    ASSERT_EQ(file.status, INI_OK);
+    iniObjectSeek(file.ini, "s");
+    iniPropertyFirst(file.ini);
+    EXPECT_EQ(iniObjectSeek(file.ini, "missing"), 0);
+    EXPECT_EQ(iniPropertyFirst(file.ini), 0);
+    EXPECT_EQ(iniPropertyEOL(file.ini), 1);
+}
+
+TEST(Cursor, TheSectionWalkDoesNotMoveTheCurrentSection)
+{
+    Opened file("[a]\nx=1\ny=2\n[b]\nz=3\n");
+    ASSERT_EQ(file.status, INI_OK);
+    char list[64];
+    std::string all;
+    char name[INI_NAME_MAX + 1];
+    for (iniObjectFirst(file.ini); iniObjectEOL(file.ini) != 1; iniObjectNext(file.ini)) {
+        iniObject(file.ini, name);
+        int32_t position = 0;
+        _direrizi_GetEntries(file.ini, name, list, sizeof list, &position);
+        all += std::string(name) + ":" + std::string(list, static_cast<std::size_t>(position));
+    }
+    EXPECT_EQ(all, "a:x\0y\0b:z\0"s);
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string &text)
+    {
+        const int fd = mkstemp(path_.data());
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    const char *path() const { return path_.c_str(); }
+
+private:
+    std::string path_ = testing::TempDir() + "ini_layer_XXXXXX";
+};
+
+TEST(OpenFile, ReadsAFile)
+{
+    TempFile file("[s]\nk=1\n");
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+}
+
+TEST(OpenFile, ASyntaxErrorNamesTheFileAndLine)
+{
+    TempFile file("[s]\n\nbad\n");
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpen(file.path(), &ini, &error), INI_ERROR_SYNTAX);
+    EXPECT_EQ(ini, nullptr);
+    EXPECT_EQ(std::string(error.message).rfind(std::string(file.path()) + ":3: ", 0), 0u)
+        << error.message;
+}
+
+TEST(OpenFile, AMissingFileIsAReadError)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpen("/nonexistent/x.ini", &ini, &error), INI_ERROR_READ);
+    EXPECT_EQ(ini, nullptr);
+    EXPECT_EQ(error.line, 0);
+    EXPECT_STREQ(error.message, "/nonexistent/x.ini: No such file or directory");
+}
+
+TEST(OpenFile, ADirectoryIsAReadError)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    const std::string dir = testing::TempDir();
+    EXPECT_EQ(iniFileOpen(dir.c_str(), &ini, &error), INI_ERROR_READ);
+    EXPECT_STREQ(error.message, (dir + ": Is a directory").c_str());
+}
+
+TEST(OpenFile, ClosingNothingIsAllowed)
+{
+    iniFileClose(nullptr);
+}
+
+} // namespace
