@@ -24,6 +24,13 @@ struct ListCase {
     int32_t result;
 };
 
+// Named by its behaviour; its raw bytes would show padding.
+void PrintTo(const ListCase &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+
 const std::string longest(INI_NAME_MAX, 'n');
 
 const ListCase listCases[] = {

@@ -24,13 +24,27 @@ int64_t pageSize()
 
 } // namespace
 
+constexpr std::size_t kSmallReservation = 16 * 1024 * 1024;
+
+void *reserve(std::size_t bytes)
+{
+    return mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+}
+
 GuardedBuffer::GuardedBuffer()
     : reservedBytes_(static_cast<std::size_t>(kFrontZone + kLastIndex))
 {
-    void *p = mmap(nullptr, reservedBytes_, PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED)
-        fail("reserving the list address range");
+    void *p = reserve(reservedBytes_);
+    if (p == MAP_FAILED) {
+        std::fprintf(stderr, "note: no room to reserve 2 GiB of addresses; "
+                             "each list window gets a %zu-byte reservation of its own\n",
+                     kSmallReservation);
+        wholeRange_ = false;
+        reservedBytes_ = kSmallReservation;
+        p = reserve(reservedBytes_);
+        if (p == MAP_FAILED)
+            fail("reserving the list address range");
+    }
     reservation_ = static_cast<char *>(p);
 }
 
@@ -56,11 +70,18 @@ char *GuardedBuffer::open(int64_t from, int64_t to, int64_t guard)
 {
     close();
     const int64_t page = pageSize();
+    int64_t lo = std::max(from - guard, -kFrontZone);
+    const int64_t hi = std::min(std::max(to, from) + guard, kLastIndex);
+    if (!wholeRange_) {
+        origin_ = lo - page; // a closed page before the window
+        if (hi - origin_ + page > static_cast<int64_t>(reservedBytes_))
+            fail("a list window larger than the reservation");
+    }
     // Pages are counted from the start of the reservation, which is aligned.
-    const int64_t lo = std::max(from - guard, -kFrontZone) + kFrontZone;
-    const int64_t hi = std::min(std::max(to, from) + guard, kLastIndex) + kFrontZone;
-    begin_ = lo / page * page - kFrontZone;
-    end_ = std::min((hi + page - 1) / page * page, kFrontZone + kLastIndex) - kFrontZone;
+    lo -= origin_;
+    begin_ = lo / page * page + origin_;
+    end_ = std::min((hi - origin_ + page - 1) / page * page,
+                    static_cast<int64_t>(reservedBytes_)) + origin_;
     const auto bytes = static_cast<std::size_t>(end_ - begin_);
     if (mprotect(at(begin_), bytes, PROT_READ | PROT_WRITE) != 0)
         fail("opening a list window");

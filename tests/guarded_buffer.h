@@ -3,6 +3,12 @@
 // the memory behind it: the range is reserved address space, and only the
 // window that a case opens is readable and writable. Touching anything else
 // faults, so a stray write shows even where no byte is compared.
+//
+// Where the whole range cannot be reserved (valgrind allows less), a small
+// reservation holds each window instead, placed so that the window's indexes
+// land in it: the list's address is then only a number, from which the
+// module's index arithmetic reaches the window, and stray writes outside the
+// reservation are left to valgrind to see.
 #ifndef GUARDED_BUFFER_H
 #define GUARDED_BUFFER_H
 
@@ -40,15 +46,17 @@ public:
 private:
     char *reservation_ = nullptr;
     std::size_t reservedBytes_ = 0;
+    bool wholeRange_ = true;
+    int64_t origin_ = -kFrontZone; // the index at the reservation's first byte
     int64_t begin_ = 0;
     int64_t end_ = 0;
 
-    // Offsets past 2 GiB do not fit a 32-bit ptrdiff_t, so the address is
-    // computed as a number.
+    // Computed as a number: offsets past 2 GiB do not fit a 32-bit ptrdiff_t,
+    // and with a small reservation index 0 may lie outside it.
     char *at(int64_t index) const
     {
         return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(reservation_) +
-                                        static_cast<uintptr_t>(index + kFrontZone));
+                                        static_cast<uintptr_t>(index - origin_));
     }
     void close();
 };

@@ -69,6 +69,13 @@ struct FormatCase {
     Names entries;
 };
 
+// Named by its behaviour; its raw bytes would show padding.
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+
 const FormatCase formatCases[] = {
     {"entries belong to the section above them", "[a]\nx=1\ny=2\n[b]\nz=3\n", "a", {"x", "y"}},
     {"blanks around names are trimmed", "  [ sec one ]  \n\t key name \t= v\n", "sec one",
@@ -125,6 +132,13 @@ struct ErrorCase {
     int32_t line;
     const char *message;
 };
+
+// Named by its behaviour; its raw bytes would show padding.
+void PrintTo(const ErrorCase &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
 
 const ErrorCase errorCases[] = {
     {"a line with no equals sign", "[s]\nk=1\njunk\n", 3,
