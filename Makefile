@@ -1,6 +1,10 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build test run clean
+.PHONY: all setup build fuzz-build test run fuzz coverage clean
+
+JOBS := $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := listing ini_open ini_roundtrip
 
 all: build
 
@@ -9,12 +13,40 @@ setup:
 
 build/CMakeCache.txt: | setup
 	cmake --preset i386
+build-fuzz/CMakeCache.txt: | setup
+	cmake --preset i386-fuzz
+build-coverage/CMakeCache.txt: | setup
+	cmake --preset i386-coverage
 
 build: setup build/CMakeCache.txt
 	cmake --build --preset i386
 
-test: build
-	ctest --preset i386 -j $$(nproc)
+fuzz-build: setup build-fuzz/CMakeCache.txt
+	cmake --build --preset i386-fuzz
+
+# The tests, then each fuzz target for a few seconds.
+test: build fuzz-build
+	ctest --preset i386 -j $(JOBS)
+	ctest --preset i386-fuzz -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS; what it finds lands in build-fuzz/fuzz/.
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/fuzz/ build-fuzz/fuzz/corpus/$$t fuzz/corpus/$$t \
+	    || exit 1; \
+	done
+
+# Line and branch coverage of the module and the INI layer from the tests.
+coverage: setup build-coverage/CMakeCache.txt
+	cmake --build --preset i386-coverage
+	find build-coverage -name '*.gcda' -delete
+	ctest --preset i386-coverage -j $(JOBS)
+	gcovr --root . --object-directory build-coverage --filter installer/ --filter ini/ \
+	  --exclude-throw-branches --txt
+	gcovr --root . --object-directory build-coverage --filter installer/ --filter ini/ \
+	  --exclude-throw-branches --txt --branches
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
@@ -30,4 +62,4 @@ run: build
 	@build/tools/list-entries --raw --size 48 $(sample) Files 2>/dev/null | od -c
 
 clean:
-	rm -rf build
+	rm -rf build build-fuzz build-coverage

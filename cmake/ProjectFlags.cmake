@@ -1,10 +1,15 @@
 # Flags shared by the project's targets, as interface targets to link.
 
-# The project's own code builds clean with these.
-add_library(project_warnings INTERFACE)
-target_compile_options(project_warnings INTERFACE
+# What all of the project's own code builds with. It builds clean with these
+# warnings.
+add_library(project_flags INTERFACE)
+target_compile_options(project_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   $<$<BOOL:${DIRERIZI_WERROR}>:-Werror>)
+if(DIRERIZI_COVERAGE)
+  target_compile_options(project_flags INTERFACE --coverage -O0)
+  target_link_options(project_flags INTERFACE --coverage)
+endif()
 
 # Any finding ends the program with an error, so a test that trips one fails.
 add_library(project_sanitizers INTERFACE)
@@ -26,7 +31,7 @@ function(project_library name)
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${arg_INCLUDE})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(${target} PRIVATE project_warnings)
+    target_link_libraries(${target} PRIVATE project_flags)
     if(target STREQUAL name)
       target_link_libraries(${target} PUBLIC ${arg_LINK})
     else()

@@ -1,6 +1,7 @@
 // The five operations the listing calls, and the section walk. Each cursor
 // step is constant time; a seek compares names in turn, without allocating,
 // so that no operation can fail.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,12 +29,10 @@ std::size_t entryCount(const IniFile *ini)
 
 int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 {
-    ini->current = nullptr;
-    for (const IniSection &section : ini->sections)
-        if (section.name == objectName) {
-            ini->current = &section;
-            break;
-        }
+    const auto &sections = ini->sections;
+    const auto found = std::find_if(sections.begin(), sections.end(),
+                                    [objectName](const IniSection &s) { return s.name == objectName; });
+    ini->current = found == sections.end() ? nullptr : &*found;
     ini->property = 0;
     return ini->current != nullptr ? 1 : 0;
 }

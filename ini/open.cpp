@@ -16,11 +16,13 @@ IniStatus report(IniError *error, IniStatus status, const char *name, int32_t li
 {
     if (error != nullptr) {
         error->line = line;
+        // A message longer than the buffer is cut short, which is all right
+        // for a message.
         if (line > 0)
-            std::snprintf(error->message, sizeof error->message, "%s:%ld: %s", name,
-                          static_cast<long>(line), reason);
+            (void)std::snprintf(error->message, sizeof error->message, "%s:%ld: %s", name,
+                                static_cast<long>(line), reason);
         else
-            std::snprintf(error->message, sizeof error->message, "%s: %s", name, reason);
+            (void)std::snprintf(error->message, sizeof error->message, "%s: %s", name, reason);
     }
     return status;
 }
@@ -51,7 +53,7 @@ bool readFile(const char *path, std::string &text, int &reason)
         text.append(chunk, got);
     const bool ok = std::ferror(f) == 0;
     reason = errno;
-    std::fclose(f);
+    (void)std::fclose(f); // read only: all it held has been read
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // which arguments, and when the walk ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@ using Calls = std::vector<IniCall>;
 
 Calls callsOf(const IniFile &ini)
 {
-    Calls calls;
-    for (const LoggedCall &c : ini.log)
-        calls.push_back(c.call);
+    Calls calls(ini.log.size());
+    std::transform(ini.log.begin(), ini.log.end(), calls.begin(),
+                   [](const LoggedCall &c) { return c.call; });
     return calls;
 }
 

@@ -1,5 +1,7 @@
 #include "entry_list_model.h"
 
+#include <numeric>
+
 ModelList modelList(const std::vector<std::string> &names, int32_t size, int32_t start)
 {
     ModelList model{{}, {}, start};
@@ -21,4 +23,12 @@ ModelList modelList(const std::vector<std::string> &names, int32_t size, int32_t
     }
     model.result = static_cast<int32_t>(pos);
     return model;
+}
+
+int64_t listBytesOf(const std::vector<std::string> &names)
+{
+    return std::accumulate(names.begin(), names.end(), int64_t{0},
+                           [](int64_t sum, const std::string &name) {
+                               return sum + static_cast<int64_t>(name.size()) + 1;
+                           });
 }

@@ -16,4 +16,7 @@ struct ModelList {
 
 ModelList modelList(const std::vector<std::string> &names, int32_t size, int32_t start);
 
+// The bytes that the whole list of these names needs: each name and its NUL.
+int64_t listBytesOf(const std::vector<std::string> &names);
+
 #endif

@@ -113,9 +113,7 @@ TEST(EntryListProperty, MatchesTheModelOnRandomCases)
         ini.presentAnswers = make.presentAnswers();
         const ModelList model = modelList(ini.names, size, start);
 
-        int64_t listBytes = 0;
-        for (const std::string &name : ini.names)
-            listBytes += static_cast<int64_t>(name.size()) + 1;
+        const int64_t listBytes = listBytesOf(ini.names);
         char *list = buffer.openFor(size, start, listBytes);
         int32_t position = start;
         ini.watchedPosition = &position;

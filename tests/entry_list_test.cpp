@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "direrizi.h"
+#include "entry_list_model.h"
 #include "guarded_buffer.h"
 #include "scripted_ini.h"
 
@@ -98,9 +99,7 @@ GuardedBuffer EntryList::buffer;
 TEST_P(EntryList, WritesExactlyTheListAndReturnsItsEnd)
 {
     const ListCase &c = GetParam();
-    int64_t listBytes = 0;
-    for (const std::string &name : c.names)
-        listBytes += static_cast<int64_t>(name.size()) + 1;
+    const int64_t listBytes = listBytesOf(c.names);
     char *list = buffer.openFor(c.size, c.start, listBytes);
 
     IniFile ini(c.names);

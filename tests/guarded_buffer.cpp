@@ -36,7 +36,7 @@ GuardedBuffer::GuardedBuffer()
 {
     void *p = reserve(reservedBytes_);
     if (p == MAP_FAILED) {
-        std::fprintf(stderr, "note: no room to reserve 2 GiB of addresses; "
+        (void)std::fprintf(stderr, "note: no room to reserve 2 GiB of addresses; "
                              "each list window gets a %zu-byte reservation of its own\n",
                      kSmallReservation);
         wholeRange_ = false;

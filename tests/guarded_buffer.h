@@ -18,8 +18,8 @@
 
 class GuardedBuffer {
 public:
-    static constexpr int64_t kFrontZone = 64 * 1024; // reserved before index 0
-    static constexpr int64_t kLastIndex = INT32_MAX + int64_t{64 * 1024};
+    static constexpr int64_t kFrontZone = int64_t{64} * 1024; // reserved before index 0
+    static constexpr int64_t kLastIndex = INT32_MAX + kFrontZone;
     static constexpr char kMarker = '\xA5';
 
     GuardedBuffer();
@@ -55,6 +55,7 @@ private:
     // and with a small reservation index 0 may lie outside it.
     char *at(int64_t index) const
     {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the address is meant to be computed
         return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(reservation_) +
                                         static_cast<uintptr_t>(index - origin_));
     }

@@ -193,6 +193,22 @@ TEST(Cursor, EndIsExactlyOnePastTheLastEntryAndStaysThere)
     EXPECT_STREQ(name, "") << "past the end the name is empty";
 }
 
+TEST(Cursor, TheSectionWalkEndsExactlyOncePastTheLast)
+{
+    Opened file("[a]\n[b]\n");
+    ASSERT_EQ(file.status, INI_OK);
+    char name[INI_NAME_MAX + 1];
+    EXPECT_EQ(iniObjectFirst(file.ini), 1);
+    EXPECT_EQ(iniObjectNext(file.ini), 1);
+    EXPECT_EQ(iniObjectEOL(file.ini), 0);
+    EXPECT_EQ(iniObjectNext(file.ini), 0);
+    EXPECT_EQ(iniObjectEOL(file.ini), 1);
+    EXPECT_EQ(iniObjectNext(file.ini), 0);
+    EXPECT_EQ(iniObjectEOL(file.ini), 1);
+    EXPECT_EQ(iniObject(file.ini, name), 0);
+    EXPECT_STREQ(name, "");
+}
+
 TEST(Cursor, ASeekThatFindsNothingEndsAtOnce)
 {
     Opened file("[s]\na=1\n");
@@ -229,7 +245,7 @@ public:
         EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(fd);
     }
-    ~TempFile() { std::remove(path_.c_str()); }
+    ~TempFile() { (void)std::remove(path_.c_str()); } // a leftover temp file harms nothing
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
     const char *path() const { return path_.c_str(); }
@@ -276,6 +292,15 @@ TEST(OpenFile, ADirectoryIsAReadError)
     const std::string dir = testing::TempDir();
     EXPECT_EQ(iniFileOpen(dir.c_str(), &ini, &error), INI_ERROR_READ);
     EXPECT_STREQ(error.message, (dir + ": Is a directory").c_str());
+}
+
+TEST(OpenFile, TheErrorRecordIsOptional)
+{
+    IniHandle ini = nullptr;
+    EXPECT_EQ(iniFileOpenText("bad", 3, "x.ini", &ini, nullptr), INI_ERROR_SYNTAX);
+    EXPECT_EQ(iniFileOpen("/nonexistent/x.ini", &ini, nullptr), INI_ERROR_READ);
+    ASSERT_EQ(iniFileOpenText("[s]", 3, "x.ini", &ini, nullptr), INI_OK);
+    iniFileClose(ini);
 }
 
 TEST(OpenFile, ClosingNothingIsAllowed)

@@ -36,8 +36,8 @@ int32_t iniProperty(IniHandle ini, char *name) noexcept
     ini->log.push_back({IniCall::Property, ini, name});
     // Past the end the library has no name to give; an empty one keeps a
     // faulty caller's run defined while the log shows the fault.
-    const std::string &entry =
-        ini->cursor < ini->names.size() ? ini->names[ini->cursor] : std::string();
+    static const std::string none;
+    const std::string &entry = ini->cursor < ini->names.size() ? ini->names[ini->cursor] : none;
     std::memcpy(name, entry.c_str(), entry.size() + 1);
     return 1;
 }

@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     else
         status = listSection(ini, options);
     iniFileClose(ini);
-    if (std::fflush(stdout) != 0) {
+    // Any failed write to stdout shows here.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("list-entries: writing the output");
         status = 1;
     }
