@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -47,6 +47,10 @@ coverage: setup build-coverage/CMakeCache.txt
 	  --exclude-throw-branches --txt
 	gcovr --root . --object-directory build-coverage --filter installer/ --filter ini/ \
 	  --exclude-throw-branches --txt --branches
+
+# The module's cost per entry against the floor of the INI interface.
+bench: build
+	build/bench/bench
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
