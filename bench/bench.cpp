@@ -2,7 +2,7 @@
 // time and, under callgrind, in instructions; its heap use and stack frame.
 //
 //   bench                          the whole report
-//   bench --once N LENGTH MODE IMPL  one call, for callgrind to count
+//   bench --once N LENGTH MODE I   one call of listing I, for callgrind to count
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,9 +73,28 @@ Timing timeListing(const Impl &impl, IniFile &ini, const Config &c)
     return {ns[repeats / 2] / static_cast<double>(c.entries), heap};
 }
 
+// Runs a program found on PATH with its output discarded; true when it
+// ran and exited 0.
+bool runQuietly(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv(args.size() + 1, nullptr);
+    std::transform(args.begin(), args.end(), argv.begin(),
+                   [](const std::string &a) { return const_cast<char *>(a.c_str()); });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 bool haveValgrind()
 {
-    return std::system("valgrind --version >/dev/null 2>&1") == 0;
+    return runQuietly({"valgrind", "--version"});
 }
 
 // Instructions of one call, counted by callgrind in a run of this program.
@@ -89,20 +110,18 @@ double instructionsPerEntry(const Impl &impl, const Config &c)
     if (fd < 0)
         return NAN;
     close(fd);
-    std::ostringstream command;
-    command << "valgrind --tool=callgrind --toggle-collect=" << impl.symbol
-            << " --callgrind-out-file=" << out << " '" << self << "' --once " << c.entries << ' '
-            << c.length << ' ' << (c.fillsAfterTen ? "full" : "whole") << ' ' << impl.name
-            << " >/dev/null 2>&1";
     double result = NAN;
-    if (std::system(command.str().c_str()) == 0) {
+    if (runQuietly({"valgrind", "--tool=callgrind", std::string("--toggle-collect=") + impl.symbol,
+                    std::string("--callgrind-out-file=") + out, self, "--once",
+                    std::to_string(c.entries), std::to_string(c.length),
+                    c.fillsAfterTen ? "full" : "whole", std::to_string(&impl - impls)})) {
         std::ifstream file(out);
         std::string line;
         while (std::getline(file, line))
             if (line.rfind("summary: ", 0) == 0)
                 result = std::stod(line.substr(9)) / static_cast<double>(c.entries);
     }
-    std::remove(out);
+    (void)std::remove(out); // a leftover temporary file harms nothing
     return result;
 }
 
@@ -120,15 +139,16 @@ int once(char **argv)
 {
     const Config c{std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10),
                    std::strcmp(argv[4], "full") == 0};
-    for (const Impl &impl : impls)
-        if (std::strcmp(argv[5], impl.name) == 0) {
-            IniFile ini(c.entries, c.length);
-            std::vector<char> list(static_cast<std::size_t>(bufferSize(ini, c)));
-            int32_t position = 0;
-            impl.list(&ini, "s", list.data(), static_cast<int32_t>(list.size()), &position);
-            return 0;
-        }
-    return 2;
+    // The listing is named by its index: arguments of one length keep the
+    // stack, and so the name buffer's alignment, the same for both.
+    const unsigned long which = std::strtoul(argv[5], nullptr, 10);
+    if (which >= std::size(impls))
+        return 2;
+    IniFile ini(c.entries, c.length);
+    std::vector<char> list(static_cast<std::size_t>(bufferSize(ini, c)));
+    int32_t position = 0;
+    impls[which].list(&ini, "s", list.data(), static_cast<int32_t>(list.size()), &position);
+    return 0;
 }
 
 } // namespace
@@ -145,6 +165,7 @@ int main(int argc, char **argv)
         void *volatile p = std::malloc(16);
         std::free(p);
         int *volatile q = new int(0);
+        *q = 1;
         delete q;
         if (heapAllocations() < before + 2) {
             std::puts("the heap counter does not see allocations");
