@@ -27,13 +27,13 @@ namespace {
 using Listing = int32_t (*)(IniHandle, const char *, char *, int32_t, int32_t *);
 
 struct Impl {
-    const char *name;
     const char *symbol;
     Listing list;
 };
 
-const Impl impls[] = {{"module", "_direrizi_GetEntries", _direrizi_GetEntries},
-                      {"floor", "floorGetEntries", floorGetEntries}};
+// The module first, then the floor, as the table's columns.
+const Impl impls[] = {{"_direrizi_GetEntries", _direrizi_GetEntries},
+                      {"floorGetEntries", floorGetEntries}};
 
 struct Config {
     std::size_t entries;
