@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench package clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -51,6 +51,11 @@ coverage: setup build-coverage/CMakeCache.txt
 # The module's cost per entry against the floor of the INI interface.
 bench: build
 	build/bench/bench
+
+# A Debian package for i386 of the libraries, headers and command.
+package: build
+	cd build && cpack -G DEB
+	dpkg-deb --info build/direrizi_*_i386.deb
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
