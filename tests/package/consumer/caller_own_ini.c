@@ -3,10 +3,7 @@
 #include <string.h>
 
 #include "direrizi.h"
-
-struct IniFile {
-    int cursor;
-};
+#include "own_ini.h"
 
 int main(void)
 {
@@ -14,7 +11,7 @@ int main(void)
     char list[32];
     int32_t position = 0;
     _direrizi_GetEntries(&ini, "any", list, (int32_t)sizeof list, &position);
-    if (position != 17 || memcmp(list, "alpha\0beta\0gamma\0", 17) != 0) {
+    if (position != 17 || memcmp(list, "alpha\0beta\0gamma\0", 17) != 0 || ini.cursor != 3) {
         fprintf(stderr, "unexpected list, position %d\n", (int)position);
         return 1;
     }

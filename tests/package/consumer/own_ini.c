@@ -2,10 +2,7 @@
 #include <string.h>
 
 #include "ini_library.h"
-
-struct IniFile {
-    int cursor;
-};
+#include "own_ini.h"
 
 static const char *const names[] = {"alpha", "beta", "gamma"};
 
