@@ -2,11 +2,11 @@
 // where the list stops, and that every other byte is left as it was.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <climits>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "direrizi.h"
 #include "entry_list_model.h"
 #include "guarded_buffer.h"
@@ -113,14 +113,6 @@ TEST_P(EntryList, WritesExactlyTheListAndReturnsItsEnd)
     EXPECT_EQ(ini.count(IniCall::Property), c.names.size());
 }
 
-std::string caseName(const ::testing::TestParamInfo<ListCase> &info)
-{
-    std::string name;
-    for (const char *p = info.param.behaviour; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(FitRule, EntryList, ::testing::ValuesIn(listCases), caseName);
+INSTANTIATE_TEST_SUITE_P(FitRule, EntryList, ::testing::ValuesIn(listCases), ByBehaviour());
 
 } // namespace

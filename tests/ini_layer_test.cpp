@@ -2,13 +2,13 @@
 // cursor contract the listing relies on.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "case_name.h"
 #include "direrizi.h"
 #include "ini_file.h"
 
@@ -50,14 +50,6 @@ Names sectionsOf(IniHandle ini)
         names.emplace_back(name);
     }
     return names;
-}
-
-std::string testName(const char *behaviour)
-{
-    std::string name;
-    for (const char *p = behaviour; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
-    return name;
 }
 
 const std::string longName(INI_NAME_MAX, 'n');
@@ -117,7 +109,7 @@ TEST_P(Format, DeliversTheSectionsEntriesInFileOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Format, ::testing::ValuesIn(formatCases),
-                         [](const auto &param) { return testName(param.param.behaviour); });
+                         ByBehaviour());
 
 TEST(Format, SectionsAreWalkedInFileOrderOnceEach)
 {
@@ -171,7 +163,7 @@ TEST_P(Rejected, FailsNamingTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Format, Rejected, ::testing::ValuesIn(errorCases),
-                         [](const auto &param) { return testName(param.param.behaviour); });
+                         ByBehaviour());
 
 TEST(Cursor, EndIsExactlyOnePastTheLastEntryAndStaysThere)
 {
