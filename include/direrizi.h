@@ -46,8 +46,9 @@ extern "C" {
  *   iniHandle    a file opened through the INI library; only passed on to it.
  *                Its current section and cursor are moved: on return the
  *                cursor stands past the last entry of sectionName.
- *   sectionName  passed to iniObjectSeek unchanged; a section that does not
- *                exist lists nothing.
+ *   sectionName  passed to iniObjectSeek unchanged. For a section it does not
+ *                find, the listing copies whatever the INI library's cursor
+ *                then gives: nothing, with this project's INI library.
  *   listBuffer   listSize bytes, owned by the caller. Only bytes from the
  *                starting position up to index listSize - 2 are ever written.
  *   listSize     the size of listBuffer in bytes. Any value is safe: below 2,
@@ -63,9 +64,10 @@ extern "C" {
  * the position stays where it is. No error is reported: a missing section or
  * a small buffer shows only in what the list holds.
  *
- * Uses INI_NAME_MAX + 1 bytes of stack, nothing from the heap, and keeps no
- * state between calls. Calls on different handles may run at the same time;
- * nothing else may use the same handle, buffer or position during a call.
+ * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1072 with GCC 12);
+ * it takes nothing from the heap and keeps no state between calls. Calls on
+ * different handles may run at the same time; nothing else may use the same
+ * handle, buffer or position during a call.
  */
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
