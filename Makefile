@@ -43,10 +43,12 @@ coverage: setup build-coverage/CMakeCache.txt
 	cmake --build --preset i386-coverage
 	find build-coverage -name '*.gcda' -delete
 	ctest --preset i386-coverage -j $(JOBS)
-	gcovr --root . --object-directory build-coverage --filter installer/ --filter ini/ \
-	  --exclude-throw-branches --txt
-	gcovr --root . --object-directory build-coverage --filter installer/ --filter ini/ \
-	  --exclude-throw-branches --txt --branches
+	gcovr $(coverage_report) --txt -
+	gcovr $(coverage_report) --txt - --branches
+
+# The objects the tests run: the module and the INI layer's static archive.
+coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-branches \
+  build-coverage/installer/CMakeFiles/direrizi_object.dir build-coverage/ini/CMakeFiles/ini.dir
 
 # The module's cost per entry against the floor of the INI interface.
 bench: build
