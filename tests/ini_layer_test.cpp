@@ -83,6 +83,8 @@ const FormatCase formatCases[] = {
     {"a byte order mark at the start is skipped", "\xEF\xBB\xBF[s]\nk=1\n", "s", {"k"}},
     {"a byte order mark elsewhere is part of a name", "[s]\n\xEF\xBB\xBFk=1\n", "s",
      {"\xEF\xBB\xBFk"}},
+    {"only the first of two byte order marks is skipped", "\xEF\xBB\xBF\xEF\xBB\xBFk=1\n", "",
+     {"\xEF\xBB\xBFk"}},
     {"names are bytes, unchanged", "[s]\n\xff\x01K Ey;#[x]=1\n", "s", {"\xff\x01K Ey;#[x]"}},
     {"the name ends at the first equals sign", "[s]\na = b = c\n", "s", {"a"}},
     {"a repeated name is kept each time", "[s]\nk=1\nk=2\n", "s", {"k", "k"}},
