@@ -40,8 +40,9 @@ void printText(const char *list, std::size_t length)
     }
 }
 
-int listSection(IniHandle ini, const Options &options)
+void listSection(IniHandle ini, const Options &options)
 {
+    // One byte over, so that the buffer has an address even at size 0.
     std::vector<char> buffer(static_cast<std::size_t>(options.size) + 1);
     int32_t position = options.start;
     const int32_t end = _direrizi_GetEntries(ini, options.section.c_str(), buffer.data(),
@@ -61,7 +62,6 @@ int listSection(IniHandle ini, const Options &options)
                      "'%s' needs; --size %lld would hold it all\n",
                      length, static_cast<long long>(needed), options.section.c_str(),
                      static_cast<long long>(options.start + needed + 1));
-    return 0;
 }
 
 void printSections(IniHandle ini)
@@ -94,16 +94,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "list-entries: %s\n", error.message);
         return 1;
     }
-    int status = 0;
     if (options.mode == Options::Mode::Sections)
         printSections(ini);
     else
-        status = listSection(ini, options);
+        listSection(ini, options);
     iniFileClose(ini);
     // Any failed write to stdout shows here.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("list-entries: writing the output");
-        status = 1;
+        return 1;
     }
-    return status;
+    return 0;
 }
