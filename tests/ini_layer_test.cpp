@@ -167,43 +167,53 @@ TEST_P(Rejected, FailsNamingTheLine)
 INSTANTIATE_TEST_SUITE_P(Format, Rejected, ::testing::ValuesIn(errorCases),
                          ByBehaviour());
 
-TEST(Cursor, EndIsExactlyOnePastTheLastEntryAndStaysThere)
+// The two walks a handle offers: over the current section's entries, and
+// over the file's sections.
+struct Walk {
+    const char *behaviour;
+    int32_t (*first)(IniHandle) noexcept;
+    int32_t (*eol)(IniHandle) noexcept;
+    int32_t (*item)(IniHandle, char *) noexcept;
+    int32_t (*next)(IniHandle) noexcept;
+    const char *firstName;
+};
+
+void PrintTo(const Walk &w, std::ostream *out)
 {
-    Opened file("[s]\na=1\nb=2\n");
+    *out << w.behaviour;
+}
+
+const Walk walks[] = {
+    {"entries", iniPropertyFirst, iniPropertyEOL, iniProperty, iniPropertyNext, "x"},
+    {"sections", iniObjectFirst, iniObjectEOL, iniObject, iniObjectNext, "a"},
+};
+
+class Cursor : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(Cursor, EndIsExactlyOnePastTheLastAndStaysThere)
+{
+    const Walk &w = GetParam();
+    Opened file("[a]\nx=1\ny=2\n[b]\n"); // two entries in a, two sections
     ASSERT_EQ(file.status, INI_OK);
     char name[INI_NAME_MAX + 1];
-    EXPECT_EQ(iniObjectSeek(file.ini, "s"), 1);
-    EXPECT_EQ(iniPropertyFirst(file.ini), 1);
-    EXPECT_EQ(iniPropertyEOL(file.ini), 0);
-    EXPECT_EQ(iniProperty(file.ini, name), 1);
-    EXPECT_STREQ(name, "a");
-    EXPECT_EQ(iniPropertyNext(file.ini), 1);
-    EXPECT_EQ(iniPropertyEOL(file.ini), 0);
-    EXPECT_EQ(iniPropertyNext(file.ini), 0);
-    EXPECT_EQ(iniPropertyEOL(file.ini), 1);
-    EXPECT_EQ(iniPropertyNext(file.ini), 0);
-    EXPECT_EQ(iniPropertyEOL(file.ini), 1);
-    EXPECT_EQ(iniProperty(file.ini, name), 0);
+    EXPECT_EQ(iniObjectSeek(file.ini, "a"), 1);
+    EXPECT_EQ(w.first(file.ini), 1);
+    EXPECT_EQ(w.eol(file.ini), 0);
+    EXPECT_EQ(w.item(file.ini, name), 1);
+    EXPECT_STREQ(name, w.firstName);
+    EXPECT_EQ(w.next(file.ini), 1);
+    EXPECT_EQ(w.eol(file.ini), 0);
+    EXPECT_EQ(w.next(file.ini), 0);
+    EXPECT_EQ(w.eol(file.ini), 1);
+    EXPECT_EQ(w.next(file.ini), 0);
+    EXPECT_EQ(w.eol(file.ini), 1);
+    EXPECT_EQ(w.item(file.ini, name), 0);
     EXPECT_STREQ(name, "") << "past the end the name is empty";
 }
 
-TEST(Cursor, TheSectionWalkEndsExactlyOncePastTheLast)
-{
-    Opened file("[a]\n[b]\n");
-    ASSERT_EQ(file.status, INI_OK);
-    char name[INI_NAME_MAX + 1];
-    EXPECT_EQ(iniObjectFirst(file.ini), 1);
-    EXPECT_EQ(iniObjectNext(file.ini), 1);
-    EXPECT_EQ(iniObjectEOL(file.ini), 0);
-    EXPECT_EQ(iniObjectNext(file.ini), 0);
-    EXPECT_EQ(iniObjectEOL(file.ini), 1);
-    EXPECT_EQ(iniObjectNext(file.ini), 0);
-    EXPECT_EQ(iniObjectEOL(file.ini), 1);
-    EXPECT_EQ(iniObject(file.ini, name), 0);
-    EXPECT_STREQ(name, "");
-}
+INSTANTIATE_TEST_SUITE_P(Walks, Cursor, ::testing::ValuesIn(walks), ByBehaviour());
 
-TEST(Cursor, ASeekThatFindsNothingEndsAtOnce)
+TEST(CursorAfterSeek, ASeekThatFindsNothingEndsAtOnce)
 {
     Opened file("[s]\na=1\n");
     ASSERT_EQ(file.status, INI_OK);
@@ -214,7 +224,7 @@ TEST(Cursor, ASeekThatFindsNothingEndsAtOnce)
     EXPECT_EQ(iniPropertyEOL(file.ini), 1);
 }
 
-TEST(Cursor, TheSectionWalkDoesNotMoveTheCurrentSection)
+TEST(CursorAfterSeek, TheSectionWalkDoesNotMoveTheCurrentSection)
 {
     Opened file("[a]\nx=1\ny=2\n[b]\nz=3\n");
     ASSERT_EQ(file.status, INI_OK);
