@@ -10,6 +10,8 @@
 
 namespace {
 
+// The reservations and windows are the test's ground: without them no case
+// can be judged, so a failure ends the program.
 [[noreturn]] void fail(const char *what)
 {
     std::perror(what);
@@ -22,8 +24,6 @@ int64_t pageSize()
     return size;
 }
 
-} // namespace
-
 constexpr std::size_t kSmallReservation = 16 * 1024 * 1024;
 
 void *reserve(std::size_t bytes)
@@ -31,14 +31,17 @@ void *reserve(std::size_t bytes)
     return mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 }
 
+} // namespace
+
 GuardedBuffer::GuardedBuffer()
     : reservedBytes_(static_cast<std::size_t>(kFrontZone + kLastIndex))
 {
     void *p = reserve(reservedBytes_);
     if (p == MAP_FAILED) {
-        (void)std::fprintf(stderr, "note: no room to reserve 2 GiB of addresses; "
-                             "each list window gets a %zu-byte reservation of its own\n",
-                     kSmallReservation);
+        (void)std::fprintf(stderr,
+                           "note: no room to reserve 2 GiB of addresses; each list "
+                           "window gets a %zu-byte reservation of its own\n",
+                           kSmallReservation);
         wholeRange_ = false;
         reservedBytes_ = kSmallReservation;
         p = reserve(reservedBytes_);
@@ -74,8 +77,10 @@ char *GuardedBuffer::open(int64_t from, int64_t to, int64_t guard)
     const int64_t hi = std::min(std::max(to, from) + guard, kLastIndex);
     if (!wholeRange_) {
         origin_ = lo - page; // a closed page before the window
-        if (hi - origin_ + page > static_cast<int64_t>(reservedBytes_))
-            fail("a list window larger than the reservation");
+        if (hi - origin_ + page > static_cast<int64_t>(reservedBytes_)) {
+            (void)std::fputs("a list window larger than the reservation\n", stderr);
+            std::abort();
+        }
     }
     // Pages are counted from the start of the reservation, which is aligned.
     lo -= origin_;
