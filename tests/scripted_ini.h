@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ini_library.h"
@@ -21,9 +22,9 @@ struct LoggedCall {
 
 struct IniFile {
     // The script.
-    std::vector<std::string> names;       // the section's entries, in order
-    std::vector<int32_t> presentAnswers{0}; // iniPropertyEOL's answers while an entry
-                                          // is under the cursor, used in turn
+    std::vector<std::string> names; // the section's entries, in order
+    // iniPropertyEOL's answers while an entry is under the cursor, in turn.
+    std::vector<int32_t> presentAnswers{0};
     const int32_t *watchedPosition = nullptr; // read at each iniPropertyNext
 
     // What happened.
