@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 #include "fast_ini.h"
 #include "floor_walk.h"
 #include "heap_counter.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 
 struct IniFile {
     std::vector<char> packed;          // every name with its NUL, in order

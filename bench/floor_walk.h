@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 
 extern "C" int32_t floorGetEntries(IniHandle ini, const char *section, char *list,
                                    int32_t size, int32_t *pos);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ini_file.h"
+#include <direrizi/ini_file.h>
 
 struct IniSection {
     std::string name;

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 
 extern "C" int32_t _direrizi_GetEntries(IniHandle iniHandle,
                                         const char *sectionName,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 #include "scripted_ini.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 #include "entry_list_model.h"
 #include "guarded_buffer.h"
 #include "scripted_ini.h"

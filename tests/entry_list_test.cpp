@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "case_name.h"
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 #include "entry_list_model.h"
 #include "guarded_buffer.h"
 #include "scripted_ini.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "case_name.h"
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 
 namespace {
 

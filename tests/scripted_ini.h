@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 
 enum class IniCall { ObjectSeek, PropertyFirst, PropertyEOL, Property, PropertyNext };
 

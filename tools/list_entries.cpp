@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 #include "options.h"
 
 namespace {

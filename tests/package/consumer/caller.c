@@ -2,8 +2,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 
 int main(void)
 {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "direrizi.h"
-#include "ini_file.h"
+#include <direrizi/direrizi.h>
+#include <direrizi/ini_file.h>
 
 int main()
 {

@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "direrizi.h"
+#include <direrizi/direrizi.h>
 #include "own_ini.h"
 
 int main(void)

@@ -1,7 +1,7 @@
 /* A caller's own INI library: one section of three fixed names. */
 #include <string.h>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 #include "own_ini.h"
 
 static const char *const names[] = {"alpha", "beta", "gamma"};

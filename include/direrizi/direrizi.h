@@ -33,7 +33,7 @@
 
 #include <stdint.h>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -34,7 +34,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "ini_library.h"
+#include <direrizi/ini_library.h>
 
 #ifdef __cplusplus
 extern "C" {
