@@ -50,9 +50,12 @@ coverage: setup build-coverage/CMakeCache.txt
 coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-branches \
   build-coverage/installer/CMakeFiles/direrizi_object.dir build-coverage/ini/CMakeFiles/ini.dir
 
-# The module's cost per entry against the floor of the INI interface.
+# The module's cost per entry against the floor of the INI interface; then
+# list-entries end to end against two INI parsers and `wc -l`, and a seek
+# in files of many sections. Both always run; either missing a target fails.
 bench: build
-	build/bench/bench
+	@status=0; build/bench/bench || status=1; echo; \
+	  build/bench/end_to_end || status=1; exit $$status
 
 # A Debian package for i386 of the libraries, headers and command.
 package: build

@@ -1,0 +1,121 @@
+#include "ini_text.h"
+
+#include <cstdio>
+#include <memory>
+
+const char *const kListedSection = "listed";
+
+namespace {
+
+// The same pseudo-random bytes on every run.
+class Random {
+public:
+    uint32_t next(uint32_t below)
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>((state_ >> 33) % below);
+    }
+
+private:
+    uint64_t state_ = 11;
+};
+
+const char *const kWords[] = {"path", "file", "size", "mode", "owner", "group", "link",
+                              "target", "hash", "flags", "version", "component"};
+
+class Writer {
+public:
+    explicit Writer(const std::string &path) : file_(std::fopen(path.c_str(), "wb"), &std::fclose) {}
+
+    bool ok() const { return file_ != nullptr && std::ferror(file_.get()) == 0; }
+
+    void section(const std::string &name)
+    {
+        line("[" + name + "]");
+        ++counts.sections;
+        counts.nameBytes += name.size();
+    }
+
+    // An entry named from a word and its index, so unique in its section,
+    // with blanks around the '=' and a value of 16 to 55 bytes.
+    void entry(uint32_t index, bool listed)
+    {
+        std::string name = kWords[random_.next(std::size(kWords))];
+        name += '.' + std::to_string(index);
+        std::string text = name + (random_.next(4) == 0 ? "=" : " = ");
+        for (uint32_t n = 16 + random_.next(40); n > 0; --n)
+            text += static_cast<char>('a' + random_.next(26));
+        line(text);
+        ++counts.entries;
+        counts.nameBytes += name.size();
+        if (listed)
+            counts.listedBytes += name.size() + 1;
+        // Now and then a comment or a blank line, as real files have.
+        if (random_.next(64) == 0)
+            line(random_.next(2) == 0 ? "; a comment = with an equals sign" : "");
+    }
+
+    void line(const std::string &text)
+    {
+        if (file_ != nullptr)
+            (void)std::fwrite(text.data(), 1, text.size(), file_.get());
+        if (file_ != nullptr)
+            (void)std::fputc('\n', file_.get());
+        counts.bytes += text.size() + 1;
+    }
+
+    bool close()
+    {
+        const bool wrote = ok();
+        return std::fclose(file_.release()) == 0 && wrote;
+    }
+
+    IniTextCounts counts;
+
+private:
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file_;
+    Random random_;
+};
+
+} // namespace
+
+bool writeLargeFile(const std::string &path, IniTextCounts &counts)
+{
+    Writer out(path);
+    if (!out.ok())
+        return false;
+    constexpr uint32_t kPerSection = 200000;
+    out.line("; generated for the end-to-end benchmark");
+    for (uint32_t s = 0; s < 19; ++s) {
+        // The listed section's halves: second here, and again near the end.
+        if (s == 1 || s == 17) {
+            if (s == 1)
+                out.section(kListedSection);
+            else
+                out.line("[" + std::string(kListedSection) + "]"); // continues it
+            for (uint32_t e = 0; e < kPerSection / 2; ++e)
+                out.entry(s == 1 ? e : kPerSection / 2 + e, true);
+            out.line("");
+        }
+        out.section("section-" + std::to_string(s));
+        for (uint32_t e = 0; e < kPerSection; ++e)
+            out.entry(e, false);
+    }
+    counts = out.counts;
+    return out.close();
+}
+
+bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entries,
+                       IniTextCounts &counts)
+{
+    Writer out(path);
+    if (!out.ok())
+        return false;
+    for (uint32_t s = 0; s < sections; ++s) {
+        out.section("s" + std::to_string(s));
+        for (uint32_t e = 0; e < entries; ++e)
+            out.entry(e, false);
+    }
+    counts = out.counts;
+    return out.close();
+}

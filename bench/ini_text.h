@@ -1,0 +1,32 @@
+// INI files for the end-to-end benchmark, written the same on every run.
+// They use only what every INI parser measured reads alike: lines under 200
+// bytes, no leading blanks, lowercase names without ':' or ';', names unique
+// within a section, comments and blank lines at line starts.
+#ifndef INI_TEXT_H
+#define INI_TEXT_H
+
+#include <cstdint>
+#include <string>
+
+// What a written file holds, for the memory bound and the output check.
+struct IniTextCounts {
+    uint64_t bytes = 0;
+    uint64_t entries = 0;
+    uint64_t sections = 0;
+    uint64_t nameBytes = 0;   // every section and entry name, without ends
+    uint64_t listedBytes = 0; // the entry list of the listed section
+};
+
+// The name of the section that the large file's benchmark lists.
+extern const char *const kListedSection;
+
+// About 200 MB: 19 sections of 200,000 entries, and kListedSection with
+// 200,000 more in two halves far apart, the second continuing the first.
+// False when the file cannot be written.
+bool writeLargeFile(const std::string &path, IniTextCounts &counts);
+
+// `sections` sections of `entries` entries each, named "s<index>".
+bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entries,
+                       IniTextCounts &counts);
+
+#endif
