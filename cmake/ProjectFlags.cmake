@@ -6,6 +6,9 @@ add_library(project_flags INTERFACE)
 target_compile_options(project_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   $<$<BOOL:${DIRERIZI_WERROR}>:-Werror>)
+# Files past 2 GiB are opened and measured like any other, not refused with
+# EOVERFLOW by a 32-bit off_t.
+target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 if(DIRERIZI_COVERAGE)
   target_compile_options(project_flags INTERFACE --coverage -O0)
   target_link_options(project_flags INTERFACE --coverage)

@@ -3,6 +3,7 @@
 // so that no operation can fail.
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "ini_document.h"
@@ -25,16 +26,32 @@ std::size_t entryCount(const IniFile *ini)
     return ini->current == nullptr ? 0 : ini->current->entries.size();
 }
 
-} // namespace
-
-int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
+const IniSection *sectionNamed(const IniFile *ini, const char *objectName)
 {
     const auto &sections = ini->sections;
     const auto found = std::find_if(sections.begin(), sections.end(),
                                     [objectName](const IniSection &s) { return s.name == objectName; });
-    ini->current = found == sections.end() ? nullptr : &*found;
+    return found == sections.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
+{
+    ini->current = sectionNamed(ini, objectName);
     ini->property = 0;
     return ini->current != nullptr ? 1 : 0;
+}
+
+int64_t iniObjectMeasure(IniHandle ini, const char *objectName) noexcept
+{
+    const IniSection *section = sectionNamed(ini, objectName);
+    if (section == nullptr)
+        return 0;
+    return std::accumulate(section->entries.begin(), section->entries.end(), int64_t{0},
+                           [](int64_t bytes, const std::string &name) {
+                               return bytes + static_cast<int64_t>(name.size()) + 1;
+                           });
 }
 
 int32_t iniPropertyFirst(IniHandle ini) noexcept

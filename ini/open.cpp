@@ -1,30 +1,54 @@
 // Opening and closing handles. Nothing thrown inside gets past the C API.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ini_document.h"
 
 namespace {
 
+// "NAME:LINE: reason" (or "NAME: reason") in the error's buffer. When it does
+// not fit, the name gives way from its start: the line and the reason are
+// what the reader needs, and a path's end says more than its beginning.
 IniStatus report(IniError *error, IniStatus status, const char *name, int32_t line,
                  const char *reason)
 {
-    if (error != nullptr) {
-        error->line = line;
-        // A message longer than the buffer is cut short, which is all right
-        // for a message.
-        if (line > 0)
-            (void)std::snprintf(error->message, sizeof error->message, "%s:%ld: %s", name,
-                                static_cast<long>(line), reason);
-        else
-            (void)std::snprintf(error->message, sizeof error->message, "%s: %s", name, reason);
+    if (error == nullptr)
+        return status;
+    error->line = line;
+    char tail[sizeof error->message];
+    if (line > 0)
+        (void)std::snprintf(tail, sizeof tail, ":%ld: %s", static_cast<long>(line), reason);
+    else
+        (void)std::snprintf(tail, sizeof tail, ": %s", reason);
+    const std::size_t tailLength = std::strlen(tail);
+    const std::size_t room = sizeof error->message - 1 - tailLength;
+    std::size_t nameLength = std::strlen(name);
+    char *out = error->message;
+    if (nameLength > room) {
+        constexpr std::string_view kCut = "...";
+        const std::size_t cut = std::min(room, kCut.size());
+        out = std::copy_n(kCut.data(), cut, out);
+        name += nameLength - (room - cut);
+        nameLength = room - cut;
     }
+    out = std::copy_n(name, nameLength, out);
+    std::copy_n(tail, tailLength + 1, out);
     return status;
+}
+
+IniStatus tooLarge(IniError *error, const char *name)
+{
+    const std::string reason = "longer than the " + std::to_string(INI_SIZE_MAX) +
+                               " bytes that an INI file may have";
+    return report(error, INI_ERROR_TOO_LARGE, name, 0, reason.c_str());
 }
 
 IniStatus parseInto(std::string_view text, const char *name, IniHandle *ini, IniError *error)
@@ -39,22 +63,62 @@ IniStatus parseInto(std::string_view text, const char *name, IniHandle *ini, Ini
     return INI_OK;
 }
 
-// Reads the whole file; false with errno's reason on failure.
-bool readFile(const char *path, std::string &text, int &reason)
+enum class Read { Done, Failed, TooLarge };
+
+// Reads fd to its end into text, no further than one byte past the limit:
+// a regular file's size is known before reading, a pipe's only by reading.
+Read readAll(int fd, std::string &text, int &reason)
 {
-    std::FILE *f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        reason = errno;
-        return false;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (static_cast<unsigned long long>(info.st_size) > INI_SIZE_MAX)
+            return Read::TooLarge;
+        text.reserve(static_cast<std::size_t>(info.st_size));
     }
     char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, got);
-    const bool ok = std::ferror(f) == 0;
-    reason = errno;
-    (void)std::fclose(f); // read only: all it held has been read
-    return ok;
+    for (;;) {
+        const std::size_t wanted = std::min(sizeof chunk, INI_SIZE_MAX + 1 - text.size());
+        const ssize_t got = read(fd, chunk, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = errno;
+            return Read::Failed;
+        }
+        if (got == 0)
+            return Read::Done;
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > INI_SIZE_MAX)
+            return Read::TooLarge;
+    }
+}
+
+IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
+{
+    std::string text;
+    int reason = 0;
+    switch (readAll(fd, text, reason)) {
+    case Read::Failed:
+        return report(error, INI_ERROR_READ, name, 0, std::strerror(reason));
+    case Read::TooLarge:
+        return tooLarge(error, name);
+    case Read::Done:
+        break;
+    }
+    return parseInto(text, name, ini, error);
+}
+
+// Only allocation throws in this layer; whatever it throws is reported as
+// running out of memory rather than ending the caller.
+template <typename Open>
+IniStatus guarded(const char *name, IniHandle *ini, IniError *error, Open open) noexcept
+{
+    *ini = nullptr;
+    try {
+        return open();
+    } catch (...) {
+        return report(error, INI_ERROR_MEMORY, name, 0, "out of memory");
+    }
 }
 
 } // namespace
@@ -62,26 +126,28 @@ bool readFile(const char *path, std::string &text, int &reason)
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name, IniHandle *ini,
                           IniError *error) noexcept
 {
-    *ini = nullptr;
-    try {
+    return guarded(name, ini, error, [=] {
+        if (length > INI_SIZE_MAX)
+            return tooLarge(error, name);
         return parseInto(std::string_view(text, length), name, ini, error);
-    } catch (const std::bad_alloc &) {
-        return report(error, INI_ERROR_MEMORY, name, 0, "out of memory");
-    }
+    });
+}
+
+IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini, IniError *error) noexcept
+{
+    return guarded(name, ini, error, [=] { return openFd(fd, name, ini, error); });
 }
 
 IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) noexcept
 {
-    *ini = nullptr;
-    try {
-        std::string text;
-        int reason = 0;
-        if (!readFile(path, text, reason))
-            return report(error, INI_ERROR_READ, path, 0, std::strerror(reason));
-        return parseInto(text, path, ini, error);
-    } catch (const std::bad_alloc &) {
-        return report(error, INI_ERROR_MEMORY, path, 0, "out of memory");
-    }
+    return guarded(path, ini, error, [=] {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return report(error, INI_ERROR_READ, path, 0, std::strerror(errno));
+        const IniStatus status = openFd(fd, path, ini, error);
+        (void)close(fd); // read only: all it held has been read
+        return status;
+    });
 }
 
 void iniFileClose(IniHandle ini) noexcept

@@ -114,7 +114,8 @@ bool iniParse(std::string_view text, IniFile &file, IniParseError &error)
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
+        // Only a line feed makes a carriage return before it a line end.
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!parser.line(line, number))
             return false;

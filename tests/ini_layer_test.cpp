@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,7 +81,7 @@ const FormatCase formatCases[] = {
      {"m"}},
     {"CRLF line ends", "[s]\r\nk=v\r\nm=\r\n", "s", {"k", "m"}},
     {"a last line without a line end", "[s]\nk=v", "s", {"k"}},
-    {"a last line without a line end after CR", "[s]\nk=v\r", "s", {"k"}},
+    {"a blank CRLF line is skipped", "[s]\r\n\r\nk=v\r\n\r\n", "s", {"k"}},
     {"a byte order mark at the start is skipped", "\xEF\xBB\xBF[s]\nk=1\n", "s", {"k"}},
     {"a byte order mark elsewhere is part of a name", "[s]\n\xEF\xBB\xBFk=1\n", "s",
      {"\xEF\xBB\xBFk"}},
@@ -150,6 +152,8 @@ const ErrorCase errorCases[] = {
      "test.ini:2: carriage return not followed by a line feed"},
     {"a carriage return as the only line end", "[s]\rk=1\n", 1,
      "test.ini:1: carriage return not followed by a line feed"},
+    {"a carriage return at the very end", "[s]\nk=v\r", 2,
+     "test.ini:2: carriage return not followed by a line feed"},
 };
 
 class Rejected : public ::testing::TestWithParam<ErrorCase> {};
@@ -310,6 +314,186 @@ TEST(OpenFile, TheErrorRecordIsOptional)
 TEST(OpenFile, ClosingNothingIsAllowed)
 {
     iniFileClose(nullptr);
+}
+
+TEST(OpenFile, EntriesFarPastAnyReadBufferAreKept)
+{
+    std::string text = "[big]\n";
+    const int count = 200000; // some 4 MiB
+    for (int i = 0; i < count; ++i)
+        text += "entry" + std::to_string(i) + " = value\n";
+    text += "[tail]\nlast = 1";
+    TempFile file(text);
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
+    const Names big = entriesOf(ini, "big");
+    ASSERT_EQ(big.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(big.back(), "entry" + std::to_string(count - 1));
+    EXPECT_EQ(entriesOf(ini, "tail"), Names{"last"});
+    iniFileClose(ini);
+}
+
+TEST(OpenFile, ALongPathIsCutBeforeTheLineAndReason)
+{
+    const std::string path = "/" + std::string(700, 'd') + "/app.ini";
+    IniHandle ini = nullptr;
+    IniError error;
+    const std::string text = "[s]\nk=1\njunk\n";
+    ASSERT_EQ(iniFileOpenText(text.data(), text.size(), path.c_str(), &ini, &error),
+              INI_ERROR_SYNTAX);
+    const std::string message = error.message;
+    const std::string tail =
+        "d/app.ini:3: line is neither a section, an entry with '=', nor a comment";
+    EXPECT_EQ(message.rfind("...d", 0), 0u) << message;
+    ASSERT_GE(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+    EXPECT_EQ(message.size(), sizeof error.message - 1) << "the room is used to the end";
+}
+
+// A pipe: the reading end for the layer, the text written and closed first.
+class Pipe {
+public:
+    explicit Pipe(const std::string &text)
+    {
+        EXPECT_EQ(pipe(fds_), 0);
+        EXPECT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fds_[1]);
+    }
+    ~Pipe() { close(fds_[0]); }
+    Pipe(const Pipe &) = delete;
+    Pipe &operator=(const Pipe &) = delete;
+    int fd() const { return fds_[0]; }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+TEST(OpenFd, ReadsADescriptorToItsEndAndLeavesItOpen)
+{
+    Pipe in("[s]\nk=1\nm=2\n");
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), (Names{"k", "m"}));
+    iniFileClose(ini);
+    char byte;
+    EXPECT_EQ(read(in.fd(), &byte, 1), 0) << "still open, at its end";
+}
+
+TEST(OpenFd, NamesTheInputInItsMessages)
+{
+    Pipe in("[s]\nbad\n");
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_ERROR_SYNTAX);
+    EXPECT_EQ(ini, nullptr);
+    EXPECT_EQ(std::string(error.message).rfind("standard input:2: ", 0), 0u) << error.message;
+}
+
+TEST(OpenFd, ADescriptorThatCannotBeReadIsAReadError)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpenFd(-1, "standard input", &ini, &error), INI_ERROR_READ);
+    EXPECT_EQ(ini, nullptr);
+    EXPECT_STREQ(error.message, "standard input: Bad file descriptor");
+}
+
+const std::string tooLargeReason =
+    ": longer than the " + std::to_string(INI_SIZE_MAX) + " bytes that an INI file may have";
+
+// A sparse file of the given size: no disk blocks, nothing to read but zeros.
+class SparseFile : public TempFile {
+public:
+    explicit SparseFile(off_t size) : TempFile("") { EXPECT_EQ(truncate(path(), size), 0); }
+};
+
+TEST(Limits, ARegularFileOverTheLimitIsRefusedUnread)
+{
+    for (const off_t size : {static_cast<off_t>(INI_SIZE_MAX) + 1, off_t{3} << 30}) {
+        SparseFile file(size);
+        IniHandle ini = nullptr;
+        IniError error;
+        EXPECT_EQ(iniFileOpen(file.path(), &ini, &error), INI_ERROR_TOO_LARGE) << size;
+        EXPECT_EQ(ini, nullptr);
+        EXPECT_EQ(error.line, 0);
+        EXPECT_EQ(error.message, file.path() + tooLargeReason);
+    }
+}
+
+TEST(Limits, AnEndlessInputStopsAtTheLimit)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpen("/dev/zero", &ini, &error), INI_ERROR_TOO_LARGE);
+    EXPECT_EQ(error.message, "/dev/zero" + tooLargeReason);
+
+    const int fd = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(iniFileOpenFd(fd, "standard input", &ini, &error), INI_ERROR_TOO_LARGE);
+    EXPECT_EQ(error.message, "standard input" + tooLargeReason);
+    EXPECT_EQ(ini, nullptr);
+    close(fd);
+}
+
+TEST(Limits, TextOverTheLimitIsRefusedUnread)
+{
+    // Address space that faults on any access, so a single byte read fails.
+    const std::size_t length = INI_SIZE_MAX + 1;
+    void *text = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                      -1, 0);
+    ASSERT_NE(text, MAP_FAILED);
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpenText(static_cast<const char *>(text), length, "big.ini", &ini, &error),
+              INI_ERROR_TOO_LARGE);
+    EXPECT_EQ(error.message, "big.ini" + tooLargeReason);
+    munmap(text, length);
+}
+
+TEST(Measure, CountsEachNameWithItsNul)
+{
+    Opened file("[s]\nab=1\n=2\nabc=3\n[empty]\n[s]\nd=4\n");
+    ASSERT_EQ(file.status, INI_OK);
+    EXPECT_EQ(iniObjectMeasure(file.ini, "s"), 3 + 1 + 4 + 2);
+    EXPECT_EQ(iniObjectMeasure(file.ini, "empty"), 0);
+    EXPECT_EQ(iniObjectMeasure(file.ini, "missing"), 0);
+    EXPECT_EQ(iniObjectMeasure(file.ini, "S"), 0) << "matched with its case, as a seek is";
+}
+
+TEST(Measure, MovesNeitherTheCurrentSectionNorACursor)
+{
+    Opened file("[a]\nx=1\ny=2\n[b]\nz=3\n");
+    ASSERT_EQ(file.status, INI_OK);
+    char name[INI_NAME_MAX + 1];
+    iniObjectSeek(file.ini, "a");
+    iniPropertyFirst(file.ini);
+    iniPropertyNext(file.ini);
+    iniObjectFirst(file.ini);
+    iniObjectNext(file.ini);
+    EXPECT_EQ(iniObjectMeasure(file.ini, "b"), 2);
+    iniProperty(file.ini, name);
+    EXPECT_STREQ(name, "y");
+    iniObject(file.ini, name);
+    EXPECT_STREQ(name, "b");
+}
+
+TEST(Measure, AListFromAnyStartFitsInStartPlusMeasurePlusOne)
+{
+    Opened file("[s]\nsetup.exe=1\n=2\nreadme=3\n");
+    ASSERT_EQ(file.status, INI_OK);
+    const auto needed = static_cast<int32_t>(iniObjectMeasure(file.ini, "s"));
+    for (const int32_t start : {0, 1, 7}) {
+        std::vector<char> list(static_cast<std::size_t>(start + needed + 1));
+        int32_t position = start;
+        EXPECT_EQ(_direrizi_GetEntries(file.ini, "s", list.data(), start + needed + 1, &position),
+                  start + needed);
+        position = start;
+        EXPECT_LT(_direrizi_GetEntries(file.ini, "s", list.data(), start + needed, &position),
+                  start + needed)
+            << "one byte less cuts the list";
+    }
 }
 
 } // namespace

@@ -8,25 +8,34 @@
  *
  * The file format
  * ---------------
- *   [section]        a section; its name is the text between the brackets
- *                    with surrounding blanks trimmed, and only blanks or a
- *                    comment may follow the ']'
- *   name = value     an entry; its name is the text before the first '='
+ *   [section]        a section; its name is the text between the '[' and the
+ *                    first ']', with surrounding blanks trimmed; only blanks
+ *                    or a comment may follow the ']'
+ *   name = value     an entry; its name is the text before the first '=',
  *                    with surrounding blanks trimmed (it may be empty)
  *   ; text, # text   a comment, as is a blank line
  *
- * Blanks are space and tab. Lines end in LF or CRLF; the last may have no end.
- * A UTF-8 byte-order mark at the start is skipped. Names are bytes: any byte
- * but NUL, CR and LF may be part of one, and nothing is decoded or folded.
- * Section names are matched byte for byte, so case matters. Entries before
- * the first section belong to the section whose name is empty. A section that
- * appears again continues the first one: its entries are appended there. A
- * name that repeats within a section is kept each time, in file order. Values
- * are not kept.
+ * Blanks are space and tab. Lines end in LF or CRLF; the last may have no
+ * end. A UTF-8 byte-order mark at the start is skipped. Names are bytes,
+ * neither decoded nor folded, and so cannot hold NUL, CR or LF, nor begin or
+ * end with a blank; a section name cannot hold ']', and an entry name cannot
+ * hold '=' nor begin with '[', ';' or '#' (such a line is a section or a
+ * comment). Section names are matched byte for byte, so case matters.
+ * Entries before the first section belong to the section whose name is
+ * empty. A section that appears again continues the first one: its entries
+ * are appended there. A name that repeats within a section is kept each
+ * time, in file order. Values are not kept.
  *
  * Opening fails, naming the line, on a line that is none of the above (such
  * as a line with no '='), a '[' without ']', text after the ']', a name longer
- * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF.
+ * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
+ * very end of the file). It fails without reading the input through when the
+ * input is longer than INI_SIZE_MAX bytes.
+ *
+ * Arguments that point somewhere must not be NULL, except where a call says
+ * so. A handle holds no lock: calls on different handles may run at the same
+ * time, but a handle must not be used by two threads at once, since even
+ * reading moves its cursors.
  */
 #ifndef INI_FILE_H
 #define INI_FILE_H
@@ -44,25 +53,45 @@ typedef enum IniStatus {
     INI_OK = 0,
     INI_ERROR_READ,     /* the file could not be opened or read */
     INI_ERROR_SYNTAX,   /* a line breaks the format; error.line names it */
-    INI_ERROR_MEMORY    /* out of memory */
+    INI_ERROR_MEMORY,   /* out of memory */
+    INI_ERROR_TOO_LARGE /* the input is longer than INI_SIZE_MAX bytes */
 } IniStatus;
+
+/*
+ * The longest input, in bytes, that a handle is opened from. What the layer
+ * holds of a file, and its caller beside it, must fit in the address space
+ * of a 32-bit process, of which 512 MiB leaves ample room.
+ */
+#define INI_SIZE_MAX ((size_t)536870912) /* 512 MiB */
 
 typedef struct IniError {
     int32_t line;       /* the offending line, from 1; 0 when no line is at fault */
-    char message[512];  /* "FILE:LINE: reason" or "FILE: reason", NUL-ended */
+    char message[512];  /* "FILE:LINE: reason" or "FILE: reason", NUL-ended;
+                           a FILE too long to fit is cut at its start (and
+                           marked "..."), never the line or the reason */
 } IniError;
 
 /*
  * Reads the INI file at path and, on INI_OK, stores a new handle in *ini.
  * On any other status *ini is set to NULL and, when error is not NULL, it
  * says what went wrong. The file is read once; the handle does not keep it
- * open.
+ * open. A regular file longer than INI_SIZE_MAX is refused before it is
+ * read; any other file is read no further than that.
  */
 IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) INI_NOEXCEPT;
 
 /*
- * As iniFileOpen, from the length bytes at text. name stands for the file in
- * messages.
+ * As iniFileOpen, from the open descriptor fd (a pipe or standard input, for
+ * example), read from where it stands to its end. The descriptor is left
+ * open. name stands for the file in messages.
+ */
+IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini,
+                        IniError *error) INI_NOEXCEPT;
+
+/*
+ * As iniFileOpen, from the length bytes at text, which the handle does not
+ * keep: the caller may free them once the call returns. name stands for the
+ * file in messages.
  */
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
                           IniHandle *ini, IniError *error) INI_NOEXCEPT;
@@ -88,6 +117,16 @@ int32_t iniObjectFirst(IniHandle ini) INI_NOEXCEPT;
 int32_t iniObjectEOL(IniHandle ini) INI_NOEXCEPT;
 int32_t iniObject(IniHandle ini, char *name) INI_NOEXCEPT;
 int32_t iniObjectNext(IniHandle ini) INI_NOEXCEPT;
+
+/*
+ * The bytes that the whole entry list of section objectName needs: each
+ * entry name's length plus one, summed; 0 for a section that is missing or
+ * has no entries. It moves neither the current object nor any cursor. A
+ * list begun at position P always fits, whole, in a buffer of
+ * P + iniObjectMeasure(...) + 1 bytes, the one byte being the listing's
+ * spare byte.
+ */
+int64_t iniObjectMeasure(IniHandle ini, const char *objectName) INI_NOEXCEPT;
 
 #ifdef __cplusplus
 }
