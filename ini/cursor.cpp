@@ -1,103 +1,104 @@
-// The five operations the listing calls, and the section walk. Each cursor
-// step is constant time; a seek compares names in turn, without allocating,
-// so that no operation can fail.
-#include <algorithm>
+// The five operations the listing calls, the section walk and the measure.
+// A seek hashes the name once and compares it with the few sections in its
+// bucket; every cursor step is constant time. None allocates, so none can
+// fail.
 #include <cstring>
-#include <numeric>
-#include <string>
 
 #include "ini_document.h"
 
 namespace {
 
-int32_t deliver(const std::string *name, char *buffer)
+int32_t deliver(const char *name, char *buffer)
 {
     if (name == nullptr) {
         buffer[0] = '\0';
         return 0;
     }
-    // The parser guarantees name->size() <= INI_NAME_MAX.
-    std::memcpy(buffer, name->c_str(), name->size() + 1);
+    // The parser keeps no name longer than INI_NAME_MAX.
+    std::memcpy(buffer, name, std::strlen(name) + 1);
     return 1;
 }
 
-std::size_t entryCount(const IniFile *ini)
+// The section's first entry, or nullptr when it has none.
+const char *firstEntry(const char *section)
 {
-    return ini->current == nullptr ? 0 : ini->current->entries.size();
+    const char *end = section == nullptr ? nullptr : sectionTail(section);
+    return end == nullptr ? nullptr : runsFirstEntry(end);
 }
 
-const IniSection *sectionNamed(const IniFile *ini, const char *objectName)
+// The record after an entry or a section record: past a jump, and nullptr
+// at the end of the walk.
+const char *following(const char *next)
 {
-    const auto &sections = ini->sections;
-    const auto found = std::find_if(sections.begin(), sections.end(),
-                                    [objectName](const IniSection &s) { return s.name == objectName; });
-    return found == sections.end() ? nullptr : &*found;
+    next = skipJump(next);
+    return *next == kEnd ? nullptr : next;
+}
+
+const char *findSection(const IniFile *ini, const char *objectName)
+{
+    const std::size_t length = std::strlen(objectName);
+    return ini->index.find(objectName, length, SectionIndex::hash(objectName, length));
 }
 
 } // namespace
 
 int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 {
-    ini->current = sectionNamed(ini, objectName);
-    ini->property = 0;
+    ini->current = findSection(ini, objectName);
+    ini->property = firstEntry(ini->current);
     return ini->current != nullptr ? 1 : 0;
 }
 
 int64_t iniObjectMeasure(IniHandle ini, const char *objectName) noexcept
 {
-    const IniSection *section = sectionNamed(ini, objectName);
-    if (section == nullptr)
-        return 0;
-    return std::accumulate(section->entries.begin(), section->entries.end(), int64_t{0},
-                           [](int64_t bytes, const std::string &name) {
-                               return bytes + static_cast<int64_t>(name.size()) + 1;
-                           });
+    const char *section = findSection(ini, objectName);
+    const char *end = section == nullptr ? nullptr : sectionTail(section);
+    return end == nullptr ? 0 : runsListBytes(end);
 }
 
 int32_t iniPropertyFirst(IniHandle ini) noexcept
 {
-    ini->property = 0;
-    return iniPropertyEOL(ini) == 1 ? 0 : 1;
+    ini->property = firstEntry(ini->current);
+    return ini->property != nullptr ? 1 : 0;
 }
 
 int32_t iniPropertyEOL(IniHandle ini) noexcept
 {
-    return ini->property >= entryCount(ini) ? 1 : 0;
+    return ini->property == nullptr ? 1 : 0;
 }
 
 int32_t iniProperty(IniHandle ini, char *name) noexcept
 {
-    const bool present = ini->property < entryCount(ini);
-    return deliver(present ? &ini->current->entries[ini->property] : nullptr, name);
+    return deliver(ini->property, name);
 }
 
 int32_t iniPropertyNext(IniHandle ini) noexcept
 {
-    if (ini->property < entryCount(ini))
-        ++ini->property;
-    return iniPropertyEOL(ini) == 1 ? 0 : 1;
+    if (ini->property != nullptr)
+        ini->property = following(ini->property + std::strlen(ini->property) + 1);
+    return ini->property != nullptr ? 1 : 0;
 }
 
 int32_t iniObjectFirst(IniHandle ini) noexcept
 {
-    ini->object = 0;
-    return iniObjectEOL(ini) == 1 ? 0 : 1;
+    const char *first = ini->sections.first();
+    ini->object = first == nullptr ? nullptr : following(first);
+    return ini->object != nullptr ? 1 : 0;
 }
 
 int32_t iniObjectEOL(IniHandle ini) noexcept
 {
-    return ini->object >= ini->sections.size() ? 1 : 0;
+    return ini->object == nullptr ? 1 : 0;
 }
 
 int32_t iniObject(IniHandle ini, char *name) noexcept
 {
-    const bool present = ini->object < ini->sections.size();
-    return deliver(present ? &ini->sections[ini->object].name : nullptr, name);
+    return deliver(ini->object, name);
 }
 
 int32_t iniObjectNext(IniHandle ini) noexcept
 {
-    if (ini->object < ini->sections.size())
-        ++ini->object;
-    return iniObjectEOL(ini) == 1 ? 0 : 1;
+    if (ini->object != nullptr)
+        ini->object = following(nextSection(ini->object));
+    return ini->object != nullptr ? 1 : 0;
 }

@@ -1,36 +1,46 @@
-// What an open INI handle holds: the file's sections and entries, in order,
-// and the cursors that the operations move.
+// What an open INI handle holds: the section and entry names, packed, and
+// the cursors that the operations move. Nothing of the file itself.
+//
+// The entry store holds each section's entries as runs, one for each stretch
+// of the file where the section is current: a name and its NUL per entry,
+// in file order. A run ends in a jump to the section's next run or, after
+// its last run, in the section's end record: kEnd, the section's first
+// entry, and the bytes of its whole entry list (a uint32_t, which holds any
+// list of a file within INI_SIZE_MAX). So an entry costs its name and a NUL,
+// and at most one end record; a walk never meets more than one jump in a row.
 #ifndef INI_DOCUMENT_H
 #define INI_DOCUMENT_H
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <cstring>
 
 #include <direrizi/ini_file.h>
+#include "name_store.h"
+#include "section_index.h"
 
-struct IniSection {
-    std::string name;
-    std::vector<std::string> entries;
-};
+constexpr std::size_t kEndRecordSize = 1 + sizeof(const char *) + sizeof(uint32_t);
+
+inline const char *runsFirstEntry(const char *endRecord)
+{
+    return loadPointer(endRecord + 1);
+}
+
+inline uint32_t runsListBytes(const char *endRecord)
+{
+    uint32_t bytes;
+    std::memcpy(&bytes, endRecord + 1 + sizeof(const char *), sizeof bytes);
+    return bytes;
+}
 
 struct IniFile {
-    std::vector<IniSection> sections; // in file order, names unique
+    NameStore entries;  // entry runs
+    NameStore sections; // section records in file order, then kEnd
+    SectionIndex index;
 
-    const IniSection *current = nullptr; // the object iniObjectSeek found
-    std::size_t property = 0;            // cursor in current->entries
-    std::size_t object = 0;              // cursor of the section walk
+    const char *property = nullptr; // entry under the cursor, or nullptr past the end
+    const char *current = nullptr;  // the record iniObjectSeek found, or nullptr
+    const char *object = nullptr;   // record under the section walk, or nullptr
 };
-
-struct IniParseError {
-    int32_t line = 0;
-    std::string reason;
-};
-
-// Reads INI text into file. Returns false, with the line and the reason in
-// error, at the first line that breaks the format.
-bool iniParse(std::string_view text, IniFile &file, IniParseError &error);
 
 #endif

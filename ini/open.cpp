@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ini_document.h"
+#include "parser.h"
 
 namespace {
 
@@ -51,61 +52,81 @@ IniStatus tooLarge(IniError *error, const char *name)
     return report(error, INI_ERROR_TOO_LARGE, name, 0, reason.c_str());
 }
 
-IniStatus parseInto(std::string_view text, const char *name, IniHandle *ini, IniError *error)
+IniStatus opened(std::unique_ptr<IniFile> file, IniHandle *ini, IniError *error)
 {
-    auto file = std::make_unique<IniFile>();
-    IniParseError failure;
-    if (!iniParse(text, *file, failure))
-        return report(error, INI_ERROR_SYNTAX, name, failure.line, failure.reason.c_str());
     *ini = file.release();
     if (error != nullptr)
         *error = IniError{};
     return INI_OK;
 }
 
-enum class Read { Done, Failed, TooLarge };
-
-// Reads fd to its end into text, no further than one byte past the limit:
-// a regular file's size is known before reading, a pipe's only by reading.
-Read readAll(int fd, std::string &text, int &reason)
+IniStatus failed(const IniParser &parser, const char *name, IniError *error)
 {
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (static_cast<unsigned long long>(info.st_size) > INI_SIZE_MAX)
-            return Read::TooLarge;
-        text.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    char chunk[65536];
-    for (;;) {
-        const std::size_t wanted = std::min(sizeof chunk, INI_SIZE_MAX + 1 - text.size());
-        const ssize_t got = read(fd, chunk, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            reason = errno;
-            return Read::Failed;
-        }
-        if (got == 0)
-            return Read::Done;
-        text.append(chunk, static_cast<std::size_t>(got));
-        if (text.size() > INI_SIZE_MAX)
-            return Read::TooLarge;
-    }
+    const IniParser::Failure &f = parser.failure();
+    return report(error, f.status, name, f.line, f.reason.c_str());
 }
 
+// Fills buffer from fd until it is full or the input ends: the bytes read,
+// or -1 with errno set.
+ssize_t fill(int fd, char *buffer, std::size_t size)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(fd, buffer + filled, size - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+// Reads fd to its end through one buffer, parsing as it goes, and no
+// further than one byte past the limit: a regular file's size is known
+// before reading, a pipe's only by reading. Input that breaks the format is
+// still read to its end, so that a read error or the size limit is what
+// opening reports, as for input read whole before parsing.
 IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
 {
-    std::string text;
-    int reason = 0;
-    switch (readAll(fd, text, reason)) {
-    case Read::Failed:
-        return report(error, INI_ERROR_READ, name, 0, std::strerror(reason));
-    case Read::TooLarge:
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) > INI_SIZE_MAX)
         return tooLarge(error, name);
-    case Read::Done:
-        break;
+    auto file = std::make_unique<IniFile>();
+    IniParser parser(*file);
+    const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
+    std::size_t total = 0;
+    bool parsing = true;
+    for (;;) {
+        const std::size_t wanted = std::min(INI_READ_SIZE, INI_SIZE_MAX + 1 - total);
+        const ssize_t got = fill(fd, buffer.get(), wanted);
+        if (got < 0)
+            return report(error, INI_ERROR_READ, name, 0, std::strerror(errno));
+        total += static_cast<std::size_t>(got);
+        if (total > INI_SIZE_MAX)
+            return tooLarge(error, name);
+        parsing = parsing && parser.feed(buffer.get(), buffer.get() + got);
+        if (static_cast<std::size_t>(got) < wanted) // the input ended
+            break;
     }
-    return parseInto(text, name, ini, error);
+    if (!parsing || !parser.finish())
+        return failed(parser, name, error);
+    return opened(std::move(file), ini, error);
+}
+
+IniStatus openText(const char *text, std::size_t length, const char *name, IniHandle *ini,
+                   IniError *error)
+{
+    if (length > INI_SIZE_MAX)
+        return tooLarge(error, name);
+    auto file = std::make_unique<IniFile>();
+    IniParser parser(*file);
+    if (!parser.feed(text, text + length) || !parser.finish())
+        return failed(parser, name, error);
+    return opened(std::move(file), ini, error);
 }
 
 // Only allocation throws in this layer; whatever it throws is reported as
@@ -126,11 +147,7 @@ IniStatus guarded(const char *name, IniHandle *ini, IniError *error, Open open) 
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name, IniHandle *ini,
                           IniError *error) noexcept
 {
-    return guarded(name, ini, error, [=] {
-        if (length > INI_SIZE_MAX)
-            return tooLarge(error, name);
-        return parseInto(std::string_view(text, length), name, ini, error);
-    });
+    return guarded(name, ini, error, [=] { return openText(text, length, name, ini, error); });
 }
 
 IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini, IniError *error) noexcept

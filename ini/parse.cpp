@@ -1,128 +1,446 @@
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include "parser.h"
 
-#include "ini_document.h"
+#include <cstring>
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-std::string_view trim(std::string_view s)
+bool isBlank(char c)
 {
-    const std::size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    return c == ' ' || c == '\t';
 }
 
-bool isComment(std::string_view trimmed)
-{
-    return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
-}
+// Bytes that end a stretch of ordinary name bytes: a blank, a line's end, a
+// byte no line may hold, and the name's own end.
+struct Stops {
+    bool entry[256] = {};
+    bool section[256] = {};
 
-class Parser {
-public:
-    Parser(IniFile &file, IniParseError &error) : file_(file), error_(error) {}
-
-    bool line(std::string_view text, int32_t number)
+    constexpr Stops()
     {
-        number_ = number;
-        if (text.find('\0') != std::string_view::npos)
-            return fail("NUL byte in the line");
-        if (text.find('\r') != std::string_view::npos)
-            return fail("carriage return not followed by a line feed");
-        const std::string_view trimmed = trim(text);
-        if (isComment(trimmed))
-            return true;
-        if (trimmed.front() == '[')
-            return sectionLine(trimmed);
-        return entryLine(trimmed);
-    }
-
-private:
-    IniFile &file_;
-    IniParseError &error_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_;
-    int32_t number_ = 0;
-    std::size_t section_ = kNoSection;
-
-    bool fail(std::string reason)
-    {
-        error_.line = number_;
-        error_.reason = std::move(reason);
-        return false;
-    }
-
-    bool checkLength(std::string_view name, const char *what)
-    {
-        if (name.size() <= INI_NAME_MAX)
-            return true;
-        return fail(std::string(what) + " name is " + std::to_string(name.size()) +
-                    " bytes long, more than " + std::to_string(INI_NAME_MAX));
-    }
-
-    bool sectionLine(std::string_view trimmed)
-    {
-        const std::size_t close = trimmed.find(']');
-        if (close == std::string_view::npos)
-            return fail("section line without ']'");
-        if (!isComment(trim(trimmed.substr(close + 1))))
-            return fail("text after the ']' of a section line");
-        const std::string_view name = trim(trimmed.substr(1, close - 1));
-        if (!checkLength(name, "section"))
-            return false;
-        section_ = sectionNamed(name);
-        return true;
-    }
-
-    bool entryLine(std::string_view trimmed)
-    {
-        const std::size_t equals = trimmed.find('=');
-        if (equals == std::string_view::npos)
-            return fail("line is neither a section, an entry with '=', nor a comment");
-        const std::string_view name = trim(trimmed.substr(0, equals));
-        if (!checkLength(name, "entry"))
-            return false;
-        if (section_ == kNoSection)
-            section_ = sectionNamed({});
-        file_.sections[section_].entries.emplace_back(name);
-        return true;
-    }
-
-    // A section seen before is continued where it stands. Sections are
-    // held by index: adding one may move them all.
-    std::size_t sectionNamed(std::string_view name)
-    {
-        const auto [it, added] = sectionIndex_.try_emplace(std::string(name), file_.sections.size());
-        if (added)
-            file_.sections.push_back({std::string(name), {}});
-        return it->second;
+        for (const char c : {' ', '\t', '\n', '\r', '\0'}) {
+            entry[static_cast<unsigned char>(c)] = true;
+            section[static_cast<unsigned char>(c)] = true;
+        }
+        entry[static_cast<unsigned char>('=')] = true;
+        section[static_cast<unsigned char>(']')] = true;
     }
 };
 
+constexpr Stops kStops;
+
+const char *ordinaryRun(const char *p, const char *end, const bool (&stops)[256])
+{
+    while (p < end && !stops[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+const char *find(const char *p, const char *end, char c)
+{
+    const void *at = p == end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return at == nullptr ? end : static_cast<const char *>(at);
+}
+
+const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+// The end of [p, end) less its trailing blanks.
+const char *trimEnd(const char *p, const char *end)
+{
+    while (end > p && isBlank(end[-1]))
+        --end;
+    return end;
+}
+
 } // namespace
 
-bool iniParse(std::string_view text, IniFile &file, IniParseError &error)
+// A whole line in the piece that breaks no rule, read with a few scans
+// rather than byte by byte: nearly every line of a file. Anything else
+// (a line that goes on in the next piece, a NUL, a stray CR, a fault) is
+// left to the byte-wise states, which return p untouched.
+const char *IniParser::wholeLine(const char *p, const char *end)
 {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
-    Parser parser(file, error);
-    int32_t number = 1;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        // Only a line feed makes a carriage return before it a line end.
-        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!parser.line(line, number))
-            return false;
-        if (end == std::string_view::npos)
+    const char *const lineFeed = find(p, end, '\n');
+    if (lineFeed == end)
+        return p;
+    const char *text = lineFeed > p && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (nextNul_ < p)
+        nextNul_ = find(p, end, '\0');
+    if (nextReturn_ < p)
+        nextReturn_ = find(p, end, '\r');
+    if (nextNul_ < lineFeed || nextReturn_ < text)
+        return p;
+    const char *q = skipBlanks(p, text);
+    if (q == text || *q == ';' || *q == '#') {
+        ++line_;
+        return lineFeed + 1;
+    }
+    if (*q == '[') {
+        const char *close = find(q + 1, text, ']');
+        if (close == text)
+            return p;
+        const char *after = skipBlanks(close + 1, text);
+        if (after != text && *after != ';' && *after != '#')
+            return p;
+        const char *name = skipBlanks(q + 1, close);
+        const auto length = static_cast<std::size_t>(trimEnd(name, close) - name);
+        if (length > INI_NAME_MAX)
+            return p;
+        if (!addSection(name, length))
+            return nullptr;
+    } else {
+        const char *equals = find(q, text, '=');
+        if (equals == text)
+            return p;
+        const auto length = static_cast<std::size_t>(trimEnd(q, equals) - q);
+        if (length > INI_NAME_MAX)
+            return p;
+        if (!addEntry(q, length))
+            return nullptr;
+    }
+    ++line_;
+    return lineFeed + 1;
+}
+
+bool IniParser::feed(const char *p, const char *end)
+{
+    if (!started_) {
+        started_ = true;
+        if (end - p >= 3 && std::memcmp(p, kByteOrderMark, 3) == 0)
+            p += 3;
+    }
+    nextNul_ = find(p, end, '\0');
+    nextReturn_ = find(p, end, '\r');
+    if (carriageReturn_ && p < end) {
+        carriageReturn_ = false;
+        if (*p == '\n') {
+            if (!endLine())
+                return false;
+            ++p;
+        } else {
+            strayReturn_ = true;
+            state_ = State::Rest;
+        }
+    }
+    while (p != nullptr && p < end) {
+        switch (state_) {
+        case State::Lead: {
+            const char *next = wholeLine(p, end);
+            p = next != p ? next : lead(p, end);
             break;
-        text.remove_prefix(end + 1);
-        ++number;
+        }
+        case State::EntryName: p = entryName(p, end); break;
+        case State::SectionLead: p = sectionLead(p, end); break;
+        case State::SectionName: p = sectionName(p, end); break;
+        case State::AfterSection: p = afterSection(p, end); break;
+        case State::Rest: p = rest(p, end); break;
+        }
+    }
+    return p != nullptr;
+}
+
+bool IniParser::finish()
+{
+    if (carriageReturn_) {
+        carriageReturn_ = false;
+        strayReturn_ = true;
+    }
+    // A last line without its line feed.
+    if ((state_ != State::Lead || nul_ || strayReturn_) && !endLine())
+        return false;
+    closeRun();
+    if (file_.sections.first() != nullptr) {
+        *file_.sections.reserve(1) = kEnd;
+        file_.sections.commit(1);
     }
     return true;
+}
+
+const char *IniParser::lead(const char *p, const char *end)
+{
+    p = skipBlanks(p, end);
+    if (p == end || lineByte(p, end))
+        return p;
+    switch (*p) {
+    case ';':
+    case '#': state_ = State::Rest; return p + 1;
+    case '[': state_ = State::SectionLead; return p + 1;
+    default:
+        state_ = State::EntryName;
+        raw_ = trimmed_ = 0;
+        return p;
+    }
+}
+
+// Name bytes up to a stop. The closer's position, with closed set; any
+// other stop is dealt with here (a blank is kept), and where to go on from
+// is returned.
+const char *IniParser::nameUntil(const char *p, const char *end, const bool (&stops)[256],
+                                 char closer, bool &closed)
+{
+    const char *q = ordinaryRun(p, end, stops);
+    if (q != p) {
+        keep(p, q);
+        trimmed_ = raw_;
+    }
+    closed = q != end && *q == closer;
+    if (q == end || closed || lineByte(q, end))
+        return q;
+    keep(q, q + 1); // a blank
+    return q + 1;
+}
+
+const char *IniParser::entryName(const char *p, const char *end)
+{
+    bool closed = false;
+    const char *q = nameUntil(p, end, kStops.entry, '=', closed);
+    if (!closed)
+        return q;
+    state_ = State::Rest;
+    if (trimmed_ > INI_NAME_MAX) {
+        pending_ = Pending::EntryTooLong;
+        return q + 1;
+    }
+    return addEntry(name_, trimmed_) ? q + 1 : nullptr;
+}
+
+const char *IniParser::sectionLead(const char *p, const char *end)
+{
+    p = skipBlanks(p, end);
+    if (p != end) {
+        state_ = State::SectionName;
+        raw_ = trimmed_ = 0;
+    }
+    return p;
+}
+
+const char *IniParser::sectionName(const char *p, const char *end)
+{
+    bool closed = false;
+    const char *q = nameUntil(p, end, kStops.section, ']', closed);
+    if (!closed)
+        return q;
+    if (trimmed_ > INI_NAME_MAX)
+        pending_ = Pending::SectionTooLong;
+    sectionLine_ = true;
+    state_ = State::AfterSection;
+    return q + 1;
+}
+
+const char *IniParser::afterSection(const char *p, const char *end)
+{
+    p = skipBlanks(p, end);
+    if (p == end || lineByte(p, end))
+        return p;
+    switch (*p) {
+    case ';':
+    case '#': break;
+    default: pending_ = Pending::TextAfter; break;
+    }
+    state_ = State::Rest;
+    return p + 1;
+}
+
+// The rest of a line that can no longer change what the line is: a value,
+// a comment, or what follows a fault. Only a NUL or a stray CR still matter.
+const char *IniParser::rest(const char *p, const char *end)
+{
+    const char *const lineFeed = find(p, end, '\n');
+    for (;;) {
+        if (nextNul_ < p)
+            nextNul_ = find(p, end, '\0');
+        if (nextReturn_ < p)
+            nextReturn_ = find(p, end, '\r');
+        if (lineFeed <= nextNul_ && lineFeed <= nextReturn_)
+            return lineFeed == end ? end : lineEnd(lineFeed + 1);
+        if (nextNul_ < nextReturn_) {
+            nul_ = true;
+            p = nextNul_ + 1;
+        } else if (nextReturn_ + 1 == lineFeed) {
+            if (lineFeed == end) {
+                carriageReturn_ = true;
+                return end;
+            }
+            return lineEnd(lineFeed + 1);
+        } else {
+            strayReturn_ = true;
+            p = nextReturn_ + 1;
+        }
+    }
+}
+
+// A line feed, a CR or a NUL at p, dealt with, and p put where to go on
+// from; false, with p as it was, for any other byte.
+bool IniParser::lineByte(const char *&p, const char *end)
+{
+    switch (*p) {
+    case '\n': p = lineEnd(p + 1); return true;
+    case '\r': p = carriageReturn(p, end); return true;
+    case '\0': p = nulByte(p); return true;
+    default: return false;
+    }
+}
+
+// A CR ends the line when a LF follows it, which may be in the next piece.
+const char *IniParser::carriageReturn(const char *p, const char *end)
+{
+    if (p + 1 == end) {
+        carriageReturn_ = true;
+        return end;
+    }
+    if (p[1] == '\n')
+        return lineEnd(p + 2);
+    strayReturn_ = true;
+    state_ = State::Rest;
+    return p + 1;
+}
+
+const char *IniParser::nulByte(const char *p)
+{
+    nul_ = true;
+    state_ = State::Rest;
+    return p + 1;
+}
+
+// Keeps what a name within the limit can hold; a longer one is only counted.
+void IniParser::keep(const char *p, const char *end)
+{
+    const auto length = static_cast<std::size_t>(end - p);
+    if (raw_ < INI_NAME_MAX)
+        std::memcpy(name_ + raw_, p, std::min(length, INI_NAME_MAX - raw_));
+    raw_ += length;
+}
+
+// A line's faults in the order they weigh: a NUL, a stray CR, then what the
+// line's own text breaks.
+bool IniParser::endLine()
+{
+    const State state = state_;
+    state_ = State::Lead;
+    if (nul_)
+        return fail("NUL byte in the line");
+    if (strayReturn_)
+        return fail("carriage return not followed by a line feed");
+    switch (pending_) {
+    case Pending::TextAfter: return fail("text after the ']' of a section line");
+    case Pending::SectionTooLong: return tooLong("section");
+    case Pending::EntryTooLong: return tooLong("entry");
+    case Pending::None: break;
+    }
+    if (state == State::EntryName)
+        return fail("line is neither a section, an entry with '=', nor a comment");
+    if (state == State::SectionLead || state == State::SectionName)
+        return fail("section line without ']'");
+    if (sectionLine_ && !addSection(name_, trimmed_))
+        return false;
+    sectionLine_ = false;
+    ++line_;
+    return true;
+}
+
+bool IniParser::fail(const std::string &reason)
+{
+    failure_ = {INI_ERROR_SYNTAX, line_, reason};
+    return false;
+}
+
+bool IniParser::tooLong(const char *what)
+{
+    return fail(std::string(what) + " name is " + std::to_string(trimmed_) +
+                " bytes long, more than " + std::to_string(INI_NAME_MAX));
+}
+
+bool IniParser::counted()
+{
+    if (count_ < INI_COUNT_MAX) {
+        ++count_;
+        return true;
+    }
+    failure_ = {INI_ERROR_TOO_LARGE, 0,
+                "more than the " + std::to_string(INI_COUNT_MAX) +
+                    " entries and sections that an INI file may have"};
+    return false;
+}
+
+// The record of the section called name, added if new; nullptr past the
+// count limit.
+char *IniParser::sectionNamed(const char *name, std::size_t length)
+{
+    const uint32_t hash = SectionIndex::hash(name, length);
+    if (char *known = file_.index.find(name, length, hash))
+        return known;
+    if (!counted())
+        return nullptr;
+    char *record = file_.sections.reserve(length + 1 + kSectionFields);
+    std::memcpy(record, name, length);
+    record[length] = '\0';
+    storePointer(record + length + 1, nullptr); // no entry yet
+    file_.sections.commit(length + 1 + kSectionFields);
+    file_.index.add(record, hash);
+    return record;
+}
+
+// A section seen before is continued: its next run starts with the next
+// entry, wherever that lands.
+bool IniParser::addSection(const char *name, std::size_t length)
+{
+    char *record = sectionNamed(name, length);
+    if (record == nullptr)
+        return false;
+    if (record != section_)
+        closeRun();
+    section_ = record;
+    return true;
+}
+
+bool IniParser::addEntry(const char *name, std::size_t length)
+{
+    if (section_ == nullptr && (section_ = sectionNamed("", 0)) == nullptr)
+        return false;
+    if (!counted())
+        return false;
+    char *at = file_.entries.reserve(length + 1);
+    if (!runOpen_)
+        openRun(at);
+    std::memcpy(at, name, length);
+    at[length] = '\0';
+    file_.entries.commit(length + 1);
+    listBytes_ += static_cast<uint32_t>(length + 1);
+    return true;
+}
+
+// A run of the current section begins at `at`: the end record of its last
+// run, if it had one, becomes a jump to here.
+void IniParser::openRun(char *at)
+{
+    char *tail = const_cast<char *>(sectionTail(section_));
+    if (tail == nullptr) {
+        runFirst_ = at;
+        listBytes_ = 0;
+    } else {
+        runFirst_ = runsFirstEntry(tail);
+        listBytes_ = runsListBytes(tail);
+        *tail = kJump;
+        storePointer(tail + 1, at);
+    }
+    runOpen_ = true;
+}
+
+void IniParser::closeRun()
+{
+    if (!runOpen_)
+        return;
+    char *end = file_.entries.reserve(kEndRecordSize);
+    *end = kEnd;
+    storePointer(end + 1, runFirst_);
+    std::memcpy(end + 1 + sizeof(const char *), &listBytes_, sizeof listBytes_);
+    file_.entries.commit(kEndRecordSize);
+    storePointer(sectionTailField(section_), end);
+    runOpen_ = false;
 }

@@ -1,6 +1,8 @@
 # The INI layer's sources, for every build that compiles them: the library
 # here and the fuzz targets, which build them with their own flags.
 set(ini_sources
+  ${CMAKE_CURRENT_LIST_DIR}/name_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/section_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open.cpp)

@@ -30,7 +30,8 @@
  * as a line with no '='), a '[' without ']', text after the ']', a name longer
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
- * input is longer than INI_SIZE_MAX bytes.
+ * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
+ * that passes INI_COUNT_MAX.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
@@ -54,7 +55,8 @@ typedef enum IniStatus {
     INI_ERROR_READ,     /* the file could not be opened or read */
     INI_ERROR_SYNTAX,   /* a line breaks the format; error.line names it */
     INI_ERROR_MEMORY,   /* out of memory */
-    INI_ERROR_TOO_LARGE /* the input is longer than INI_SIZE_MAX bytes */
+    INI_ERROR_TOO_LARGE /* the input is longer than INI_SIZE_MAX bytes, or
+                           holds more than INI_COUNT_MAX entries and sections */
 } IniStatus;
 
 /*
@@ -63,6 +65,28 @@ typedef enum IniStatus {
  * of a 32-bit process, of which 512 MiB leaves ample room.
  */
 #define INI_SIZE_MAX ((size_t)536870912) /* 512 MiB */
+
+/*
+ * The most entries and sections, counted together, that a handle holds.
+ * A handle holds the names, packed, and at most 16 bytes more for each
+ * entry and each section (in a 32-bit process, 10 for an entry and 15 for a
+ * section at their worst); beside that, while it opens, one read buffer of
+ * INI_READ_SIZE bytes, and the ends of the chunks that the names are packed
+ * in, well under 16 MiB together.
+ * Within INI_SIZE_MAX alone a file could hold 268 million entries ("=" and a
+ * line feed each), whose 16 bytes would take all of a 32-bit address space;
+ * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
+ * within both limits stays under 800 MiB and leaves its caller most of the
+ * 3 GiB or more that a 32-bit process can address.
+ */
+#define INI_COUNT_MAX ((size_t)16777216) /* 16 Mi */
+
+/*
+ * A file or descriptor is read in pieces of this many bytes, through one
+ * buffer that opening reuses and then frees: a handle keeps the names, not
+ * the text.
+ */
+#define INI_READ_SIZE ((size_t)65536)
 
 typedef struct IniError {
     int32_t line;       /* the offending line, from 1; 0 when no line is at fault */

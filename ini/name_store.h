@@ -1,0 +1,71 @@
+// Records packed end to end in a chain of chunks that never move, so that
+// a pointer to a record stays good for the handle's life, and growing never
+// copies what is already held.
+#ifndef NAME_STORE_H
+#define NAME_STORE_H
+
+#include <cstddef>
+#include <cstring>
+
+// What a record's first byte says, besides a name (whose bytes can be
+// neither LF nor CR, and whose first byte is its NUL when it is empty).
+constexpr char kJump = '\n'; // a pointer follows: the next record is there
+constexpr char kEnd = '\r';  // the end of a walk
+
+inline const char *loadPointer(const char *at)
+{
+    const char *p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+inline void storePointer(char *at, const char *p)
+{
+    std::memcpy(at, &p, sizeof p);
+}
+
+// The record at p, past a jump; a jump never leads to another.
+inline const char *skipJump(const char *p)
+{
+    return *p == kJump ? loadPointer(p + 1) : p;
+}
+
+class NameStore {
+public:
+    static constexpr std::size_t kJumpSize = 1 + sizeof(const char *);
+
+    NameStore() = default;
+    ~NameStore();
+    NameStore(const NameStore &) = delete;
+    NameStore &operator=(const NameStore &) = delete;
+
+    // `size` contiguous bytes at the write position for the next record,
+    // with room for a jump left after them. When the chunk has not that
+    // much left, a jump there leads to a new one. Throws std::bad_alloc.
+    char *reserve(std::size_t size)
+    {
+        return at_ != nullptr && size <= static_cast<std::size_t>(limit_ - at_) ? at_
+                                                                               : grow(size);
+    }
+
+    // Puts the write position past the `size` bytes just written there.
+    void commit(std::size_t size) { at_ += size; }
+
+    // The first record, or nullptr when nothing was ever reserved.
+    const char *first() const { return first_; }
+
+private:
+    struct Chunk {
+        Chunk *previous;
+    };
+
+    char *grow(std::size_t size);
+
+    Chunk *last_ = nullptr;
+    char *at_ = nullptr;
+    char *limit_ = nullptr; // the chunk's end, less room for a jump
+    const char *first_ = nullptr;
+    std::size_t nextSize_ = 4096;
+};
+
+#endif

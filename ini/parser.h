@@ -1,0 +1,89 @@
+// Reads INI text into a handle piece by piece, as it comes: it keeps the
+// names and nothing else, and a line may span any number of pieces.
+#ifndef PARSER_H
+#define PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ini_document.h"
+
+class IniParser {
+public:
+    struct Failure {
+        IniStatus status = INI_OK;
+        int32_t line = 0;
+        std::string reason;
+    };
+
+    explicit IniParser(IniFile &file) : file_(file) {}
+
+    // The next piece of the input. The first piece holds at least three
+    // bytes, the length of a byte-order mark, or the whole input. False once
+    // the input has broken the format or a limit, as failure() says; no
+    // piece may follow then. Throws std::bad_alloc.
+    bool feed(const char *p, const char *end);
+
+    // The end of the input: false as feed's.
+    bool finish();
+
+    const Failure &failure() const { return failure_; }
+
+private:
+    enum class State : uint8_t { Lead, EntryName, SectionLead, SectionName, AfterSection, Rest };
+    enum class Pending : uint8_t { None, TextAfter, SectionTooLong, EntryTooLong };
+
+    const char *wholeLine(const char *p, const char *end);
+    const char *lead(const char *p, const char *end);
+    const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
+                          bool &closed);
+    const char *entryName(const char *p, const char *end);
+    const char *sectionLead(const char *p, const char *end);
+    const char *sectionName(const char *p, const char *end);
+    const char *afterSection(const char *p, const char *end);
+    const char *rest(const char *p, const char *end);
+    bool lineByte(const char *&p, const char *end);
+    const char *carriageReturn(const char *p, const char *end);
+    const char *nulByte(const char *p);
+    const char *lineEnd(const char *next) { return endLine() ? next : nullptr; }
+
+    void keep(const char *p, const char *end);
+    bool endLine();
+    bool fail(const std::string &reason);
+    bool tooLong(const char *what);
+
+    bool counted();
+    char *sectionNamed(const char *name, std::size_t length);
+    bool addSection(const char *name, std::size_t length);
+    bool addEntry(const char *name, std::size_t length);
+    void openRun(char *at);
+    void closeRun();
+
+    IniFile &file_;
+    Failure failure_;
+
+    // The line being read.
+    State state_ = State::Lead;
+    Pending pending_ = Pending::None; // why it fails, unless for a NUL or a CR
+    bool started_ = false;            // the byte-order mark is behind
+    bool carriageReturn_ = false;     // the last piece ended in a CR
+    bool nul_ = false;
+    bool strayReturn_ = false;        // a CR not followed by LF
+    bool sectionLine_ = false;
+    int32_t line_ = 1;
+    std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
+    std::size_t trimmed_ = 0; // up to its last non-blank byte
+    char name_[INI_NAME_MAX + 1];
+    const char *nextNul_ = nullptr; // in the piece, from where rest() looks
+    const char *nextReturn_ = nullptr;
+
+    // Where the entries go.
+    char *section_ = nullptr;   // the current section's record
+    bool runOpen_ = false;
+    const char *runFirst_ = nullptr; // the section's first entry
+    uint32_t listBytes_ = 0;         // the section's entry list so far
+    uint32_t count_ = 0;             // entries and sections
+};
+
+#endif
