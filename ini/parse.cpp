@@ -1,10 +1,12 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kShortName = 16;
 
 bool isBlank(char c)
 {
@@ -66,16 +68,20 @@ const char *trimEnd(const char *p, const char *end)
 // left to the byte-wise states, which return p untouched.
 const char *IniParser::wholeLine(const char *p, const char *end)
 {
-    const char *const lineFeed = find(p, end, '\n');
+    const char *const lineFeed = marks_.nextLineFeed(p, end);
     if (lineFeed == end)
         return p;
-    const char *text = lineFeed > p && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-    if (nextNul_ < p)
-        nextNul_ = find(p, end, '\0');
-    if (nextReturn_ < p)
-        nextReturn_ = find(p, end, '\r');
-    if (nextNul_ < lineFeed || nextReturn_ < text)
-        return p;
+    const char *text = lineFeed;
+    if (!clean_) {
+        if (lineFeed > p && lineFeed[-1] == '\r')
+            --text;
+        if (nextNul_ < p)
+            nextNul_ = find(p, end, '\0');
+        if (nextReturn_ < p)
+            nextReturn_ = find(p, end, '\r');
+        if (nextNul_ < lineFeed || nextReturn_ < text)
+            return p;
+    }
     const char *q = skipBlanks(p, text);
     if (q == text || *q == ';' || *q == '#') {
         ++line_;
@@ -95,13 +101,15 @@ const char *IniParser::wholeLine(const char *p, const char *end)
         if (!addSection(name, length))
             return nullptr;
     } else {
-        const char *equals = find(q, text, '=');
+        const char *equals = marks_.nextEquals(q, text);
         if (equals == text)
             return p;
-        const auto length = static_cast<std::size_t>(trimEnd(q, equals) - q);
+        // One blank before the '=' is common; more are not.
+        const char *nameEnd = equals - (equals > q && isBlank(equals[-1]) ? 1 : 0);
+        const auto length = static_cast<std::size_t>(trimEnd(q, nameEnd) - q);
         if (length > INI_NAME_MAX)
             return p;
-        if (!addEntry(q, length))
+        if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
             return nullptr;
     }
     ++line_;
@@ -115,9 +123,22 @@ bool IniParser::feed(const char *p, const char *end)
         if (end - p >= 3 && std::memcmp(p, kByteOrderMark, 3) == 0)
             p += 3;
     }
-    nextNul_ = find(p, end, '\0');
-    nextReturn_ = find(p, end, '\r');
-    if (carriageReturn_ && p < end) {
+    while (p < end) {
+        const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
+        if (!span(p, p + n))
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// A stretch of the input that the marks cover.
+bool IniParser::span(const char *p, const char *end)
+{
+    clean_ = !marks_.mark(p, static_cast<std::size_t>(end - p));
+    nextNul_ = clean_ ? end : find(p, end, '\0');
+    nextReturn_ = clean_ ? end : find(p, end, '\r');
+    if (carriageReturn_) {
         carriageReturn_ = false;
         if (*p == '\n') {
             if (!endLine())
@@ -131,7 +152,9 @@ bool IniParser::feed(const char *p, const char *end)
     while (p != nullptr && p < end) {
         switch (state_) {
         case State::Lead: {
-            const char *next = wholeLine(p, end);
+            const char *next = p;
+            while ((next = wholeLine(p, end)) != p && next != nullptr && next != end)
+                p = next;
             p = next != p ? next : lead(p, end);
             break;
         }
@@ -207,7 +230,7 @@ const char *IniParser::entryName(const char *p, const char *end)
         pending_ = Pending::EntryTooLong;
         return q + 1;
     }
-    return addEntry(name_, trimmed_) ? q + 1 : nullptr;
+    return addEntry(name_, trimmed_, false) ? q + 1 : nullptr;
 }
 
 const char *IniParser::sectionLead(const char *p, const char *end)
@@ -356,12 +379,8 @@ bool IniParser::tooLong(const char *what)
                 " bytes long, more than " + std::to_string(INI_NAME_MAX));
 }
 
-bool IniParser::counted()
+bool IniParser::overCount()
 {
-    if (count_ < INI_COUNT_MAX) {
-        ++count_;
-        return true;
-    }
     failure_ = {INI_ERROR_TOO_LARGE, 0,
                 "more than the " + std::to_string(INI_COUNT_MAX) +
                     " entries and sections that an INI file may have"};
@@ -399,16 +418,21 @@ bool IniParser::addSection(const char *name, std::size_t length)
     return true;
 }
 
-bool IniParser::addEntry(const char *name, std::size_t length)
+// With overread, kShortName bytes may be read at name whatever its length:
+// a short name is then copied in one fixed move rather than a call.
+bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
 {
     if (section_ == nullptr && (section_ = sectionNamed("", 0)) == nullptr)
         return false;
     if (!counted())
         return false;
-    char *at = file_.entries.reserve(length + 1);
+    char *at = file_.entries.reserve(std::max(length + 1, kShortName));
     if (!runOpen_)
         openRun(at);
-    std::memcpy(at, name, length);
+    if (overread && length < kShortName)
+        std::memcpy(at, name, kShortName);
+    else
+        std::memcpy(at, name, length);
     at[length] = '\0';
     file_.entries.commit(length + 1);
     listBytes_ += static_cast<uint32_t>(length + 1);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "byte_marks.h"
 #include "ini_document.h"
 
 class IniParser {
@@ -34,6 +35,7 @@ private:
     enum class State : uint8_t { Lead, EntryName, SectionLead, SectionName, AfterSection, Rest };
     enum class Pending : uint8_t { None, TextAfter, SectionTooLong, EntryTooLong };
 
+    bool span(const char *p, const char *end);
     const char *wholeLine(const char *p, const char *end);
     const char *lead(const char *p, const char *end);
     const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
@@ -53,10 +55,18 @@ private:
     bool fail(const std::string &reason);
     bool tooLong(const char *what);
 
-    bool counted();
+    bool counted()
+    {
+        if (count_ < INI_COUNT_MAX) {
+            ++count_;
+            return true;
+        }
+        return overCount();
+    }
+    bool overCount();
     char *sectionNamed(const char *name, std::size_t length);
     bool addSection(const char *name, std::size_t length);
-    bool addEntry(const char *name, std::size_t length);
+    bool addEntry(const char *name, std::size_t length, bool overread);
     void openRun(char *at);
     void closeRun();
 
@@ -75,8 +85,10 @@ private:
     std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
     std::size_t trimmed_ = 0; // up to its last non-blank byte
     char name_[INI_NAME_MAX + 1];
-    const char *nextNul_ = nullptr; // in the piece, from where rest() looks
+    const char *nextNul_ = nullptr; // in the span, from where the line is
     const char *nextReturn_ = nullptr;
+    bool clean_ = false; // the span holds neither NUL nor CR
+    ByteMarks marks_;
 
     // Where the entries go.
     char *section_ = nullptr;   // the current section's record

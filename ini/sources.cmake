@@ -3,6 +3,7 @@
 set(ini_sources
   ${CMAKE_CURRENT_LIST_DIR}/name_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/section_index.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/byte_marks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open.cpp)

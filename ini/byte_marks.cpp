@@ -1,0 +1,74 @@
+#include "byte_marks.h"
+
+#include <emmintrin.h>
+
+namespace {
+
+// One word of bits for the bytes [from, to), at most 32; the word's other
+// bits stay clear. True when they hold a NUL or a CR.
+bool markWord(const char *p, std::size_t from, std::size_t to, uint32_t *lineFeeds,
+              uint32_t *equals)
+{
+    uint32_t l = 0;
+    uint32_t e = 0;
+    bool odd = false;
+    for (std::size_t i = from; i < to; ++i) {
+        l |= static_cast<uint32_t>(p[i] == '\n') << (i % 32);
+        e |= static_cast<uint32_t>(p[i] == '=') << (i % 32);
+        odd = odd || p[i] == '\0' || p[i] == '\r';
+    }
+    lineFeeds[from / 32] = l;
+    equals[from / 32] = e;
+    return odd;
+}
+
+// The whole words of the n bytes at p: the bytes marked, and in odd whether
+// they hold a NUL or a CR.
+__attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::size_t n,
+                                                         uint32_t *lineFeeds, uint32_t *equals,
+                                                         bool &odd)
+{
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i equalsSign = _mm_set1_epi8('=');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    __m128i seen = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        lineFeeds[i / 32] =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeed))) |
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
+        equals[i / 32] =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, equalsSign))) |
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, equalsSign))) << 16;
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(low, nul),
+                                               _mm_cmpeq_epi8(low, carriageReturn)));
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(high, nul),
+                                               _mm_cmpeq_epi8(high, carriageReturn)));
+    }
+    odd = _mm_movemask_epi8(seen) != 0;
+    return i;
+}
+
+bool haveSse2()
+{
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("sse2") != 0);
+    return have;
+}
+
+} // namespace
+
+bool ByteMarks::mark(const char *p, std::size_t n)
+{
+    base_ = p;
+    bool odd = false;
+    std::size_t i = haveSse2() ? markWithSse2(p, n, lineFeeds_, equals_, odd) : 0;
+    for (; i < n; i += 32)
+        odd = markWord(p, i, i + 32 < n ? i + 32 : n, lineFeeds_, equals_) || odd;
+    // The word after the last, which a search may look at.
+    lineFeeds_[(n + 31) / 32] = 0;
+    equals_[(n + 31) / 32] = 0;
+    return odd;
+}
