@@ -2,8 +2,10 @@
 // cursor contract the listing relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -493,6 +495,245 @@ TEST(Measure, AListFromAnyStartFitsInStartPlusMeasurePlusOne)
         EXPECT_LT(_direrizi_GetEntries(file.ini, "s", list.data(), start + needed, &position),
                   start + needed)
             << "one byte less cuts the list";
+    }
+}
+
+// What a handle gives from a file, read through its buffer, and from the
+// same bytes as text: the two must agree.
+struct Outcome {
+    IniStatus status;
+    std::string message;
+    Names entries;
+
+    bool operator==(const Outcome &o) const
+    {
+        return status == o.status && message == o.message && entries == o.entries;
+    }
+};
+
+void PrintTo(const Outcome &o, std::ostream *out)
+{
+    *out << "status " << o.status << " \"" << o.message << "\" " << o.entries.size()
+         << " entries";
+}
+
+Outcome outcomeOf(IniStatus status, IniHandle ini, const IniError &error,
+                  const std::string &section)
+{
+    Outcome o{status, error.message, {}};
+    if (status == INI_OK)
+        o.entries = entriesOf(ini, section);
+    iniFileClose(ini);
+    return o;
+}
+
+Outcome readAsFile(const std::string &text, const std::string &section)
+{
+    TempFile file(text);
+    IniHandle ini = nullptr;
+    IniError error;
+    const IniStatus status = iniFileOpen(file.path(), &ini, &error);
+    Outcome o = outcomeOf(status, ini, error, section);
+    // The message names the temporary file; the rest is what matters.
+    const std::string path = file.path();
+    if (o.message.rfind(path, 0) == 0)
+        o.message = "test.ini" + o.message.substr(path.size());
+    return o;
+}
+
+Outcome readAsText(const std::string &text, const std::string &section)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    const IniStatus status =
+        iniFileOpenText(text.data(), text.size(), "test.ini", &ini, &error);
+    return outcomeOf(status, ini, error, section);
+}
+
+// A comment line that brings text to `length` bytes.
+std::string paddedTo(const std::string &text, std::size_t length)
+{
+    const std::size_t pad = length - text.size();
+    return text + "; " + std::string(pad - 3, 'p') + "\n";
+}
+
+struct BoundaryCase {
+    const char *behaviour;
+    std::string tail; // from line 3, after the section line and a padding comment
+    std::size_t cut;  // the byte of tail that a read begins with
+    std::string section;
+    Outcome expected;
+};
+
+void PrintTo(const BoundaryCase &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+const std::string overName = longName + "n";
+
+const BoundaryCase boundaryCases[] = {
+    {"a name at the limit cut after its first byte", longName + "=1\n", 1, "s",
+     {INI_OK, "", {longName}}},
+    {"a name at the limit cut before its last byte", longName + "=1\n", INI_NAME_MAX - 1, "s",
+     {INI_OK, "", {longName}}},
+    {"a name at the limit cut before its equals sign", longName + " = 1\n", INI_NAME_MAX, "s",
+     {INI_OK, "", {longName}}},
+    {"blanks around a name cut among them", "  k \t = 1\nm=2\n", 4, "s",
+     {INI_OK, "", {"k", "m"}}},
+    {"a section name at the limit cut inside it", "[ " + longName + " ]\nk=1\n", 500, longName,
+     {INI_OK, "", {"k"}}},
+    {"CRLF cut between CR and LF", "k=1\r\nm=2\r\n", 4, "s", {INI_OK, "", {"k", "m"}}},
+    {"a CR cut from the byte after it", "k=1\rm=2\n", 4, "s",
+     {INI_ERROR_SYNTAX, "test.ini:3: carriage return not followed by a line feed", {}}},
+    {"a name over the limit cut inside it", overName + "=1\n", 600, "s",
+     {INI_ERROR_SYNTAX, "test.ini:3: entry name is 1004 bytes long, more than 1003", {}}},
+    {"a line without '=' cut inside it", "k=1\njunk\n", 6, "s",
+     {INI_ERROR_SYNTAX,
+      "test.ini:4: line is neither a section, an entry with '=', nor a comment", {}}},
+    {"a NUL just after the cut", "k=1\n\0=2\n"s, 4, "s",
+     {INI_ERROR_SYNTAX, "test.ini:4: NUL byte in the line", {}}},
+};
+
+class ReadBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(ReadBoundary, ALineCutBetweenTwoReadsReadsAsAWholeOne)
+{
+    const BoundaryCase &c = GetParam();
+    const std::string text = paddedTo("[s]\n", INI_READ_SIZE - c.cut) + c.tail;
+    ASSERT_EQ(text.substr(INI_READ_SIZE, 1), c.tail.substr(c.cut, 1));
+    EXPECT_EQ(readAsFile(text, c.section), c.expected);
+    EXPECT_EQ(readAsText(text, c.section), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadBoundary, ::testing::ValuesIn(boundaryCases),
+                         ByBehaviour());
+
+TEST(OpenFile, NamesAtTheLimitAcrossManyReadsAreKeptWhole)
+{
+    Names names;
+    std::string text = "[s]\n";
+    for (int i = 0; i < 300; ++i) { // some 300 KiB, with names at every offset of a read
+        const std::string number = std::to_string(i);
+        names.push_back(number + longName.substr(number.size()));
+        text += names.back() + (i % 2 == 0 ? "=1\n" : " = 1\r\n");
+    }
+    EXPECT_EQ(readAsFile(text, "s"), (Outcome{INI_OK, "", names}));
+}
+
+TEST(OpenFile, ShortFilesReadAsTheirText)
+{
+    const struct {
+        std::string text;
+        Names entries;
+    } cases[] = {
+        {"", {}},
+        {"k", {}}, // rejected below
+        {"k=", {"k"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBFk=1", {"k"}},
+        {"\xEF\xBB", {}},
+    };
+    for (const auto &c : cases) {
+        const Outcome text = readAsText(c.text, "");
+        EXPECT_EQ(readAsFile(c.text, ""), text) << c.text;
+        if (text.status == INI_OK) {
+            EXPECT_EQ(text.entries, c.entries) << c.text;
+        }
+    }
+}
+
+TEST(OpenFile, TheHandleDoesNotChangeWhenTheFileDoes)
+{
+    TempFile file("[s]\nk=1\nm=2\n");
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
+    ASSERT_EQ(truncate(file.path(), 0), 0);
+    std::FILE *f = std::fopen(file.path(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[s]\nother=1\n", f);
+    std::fclose(f);
+    EXPECT_EQ(entriesOf(ini, "s"), (Names{"k", "m"}));
+    iniFileClose(ini);
+}
+
+TEST(OpenText, TheTextMayGoOnceOpened)
+{
+    auto text = std::make_unique<std::string>("[s]\nk=1\n[t]\nm=2\n");
+    IniHandle ini = nullptr;
+    ASSERT_EQ(iniFileOpenText(text->data(), text->size(), "x.ini", &ini, nullptr), INI_OK);
+    std::fill(text->begin(), text->end(), 'x');
+    text.reset();
+    EXPECT_EQ(sectionsOf(ini), (Names{"s", "t"}));
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+}
+
+TEST(Seek, FindsEachOfManySectionsAndNoOther)
+{
+    const int count = 20000;
+    std::string text;
+    Names sections;
+    for (int i = 0; i < count; ++i) {
+        sections.push_back("section " + std::to_string(i));
+        text += "[" + sections.back() + "]\nentry" + std::to_string(i) + "=1\n";
+    }
+    Opened file(text);
+    ASSERT_EQ(file.status, INI_OK);
+    EXPECT_EQ(sectionsOf(file.ini), sections);
+    for (int i = count - 1; i >= 0; i -= 7)
+        EXPECT_EQ(entriesOf(file.ini, sections[static_cast<std::size_t>(i)]),
+                  Names{"entry" + std::to_string(i)});
+    for (const char *missing : {"section", "section 20000", "section 1 ", "Section 1", ""})
+        EXPECT_EQ(iniObjectSeek(file.ini, missing), 0) << missing;
+}
+
+TEST(Seek, ASectionRepeatedFarApartContinuesInPlace)
+{
+    std::string text = "[a]\nfirst=1\n";
+    for (int i = 0; i < 3000; ++i) // some 100 KiB of other sections between
+        text += "[b" + std::to_string(i % 3) + "]\nfiller" + std::to_string(i) + "=1\n";
+    text += "[a]\n[b0]\n[a]\nsecond=2\n[a]\nthird=3\n";
+    Opened file(text);
+    ASSERT_EQ(file.status, INI_OK);
+    EXPECT_EQ(entriesOf(file.ini, "a"), (Names{"first", "second", "third"}));
+    EXPECT_EQ(iniObjectMeasure(file.ini, "a"), 6 + 7 + 6);
+    EXPECT_EQ(entriesOf(file.ini, "b0").size(), 1000u);
+    EXPECT_EQ(sectionsOf(file.ini), (Names{"a", "b0", "b1", "b2"}));
+}
+
+const std::string countReason = ": more than the " + std::to_string(INI_COUNT_MAX) +
+                                " entries and sections that an INI file may have";
+
+// Entries with empty names, two bytes each: the count limit in 32 MiB.
+TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
+{
+    std::string base = "[a]\n";
+    for (std::size_t i = 2; i < INI_COUNT_MAX; ++i)
+        base += "=\n"; // with [a], one short of the limit
+    const struct {
+        const char *behaviour;
+        const char *more;
+        IniStatus status;
+    } cases[] = {
+        {"an entry reaches the limit", "=\n", INI_OK},
+        {"a section seen before is not counted again", "=\n[a]\n", INI_OK},
+        {"an entry past the limit", "=\n=\n", INI_ERROR_TOO_LARGE},
+        {"a section past the limit", "=\n[b]\n", INI_ERROR_TOO_LARGE},
+    };
+    for (const auto &c : cases) {
+        const std::string text = base + c.more;
+        Opened file(text);
+        EXPECT_EQ(file.status, c.status) << c.behaviour;
+        if (c.status == INI_OK) {
+            EXPECT_EQ(iniObjectMeasure(file.ini, "a"), static_cast<int64_t>(INI_COUNT_MAX - 1))
+                << c.behaviour;
+        } else {
+            EXPECT_EQ(file.ini, nullptr) << c.behaviour;
+            EXPECT_EQ(file.error.line, 0) << c.behaviour;
+            EXPECT_EQ(file.error.message, "test.ini" + countReason) << c.behaviour;
+        }
     }
 }
 
