@@ -54,7 +54,10 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
 
 bool haveSse2()
 {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("sse2") != 0);
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2");
+    }();
     return have;
 }
 

@@ -51,8 +51,8 @@ private:
     }
 
     const char *base_ = nullptr;
-    uint32_t lineFeeds_[kWords];
-    uint32_t equals_[kWords];
+    uint32_t lineFeeds_[kWords] = {};
+    uint32_t equals_[kWords] = {};
 };
 
 #endif

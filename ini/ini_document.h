@@ -7,7 +7,8 @@
 // its last run, in the section's end record: kEnd, the section's first
 // entry, and the bytes of its whole entry list (a uint32_t, which holds any
 // list of a file within INI_SIZE_MAX). So an entry costs its name and a NUL,
-// and at most one end record; a walk never meets more than one jump in a row.
+// and at most one end record; a walk never meets more than two jumps in a
+// row (see skipJump).
 #ifndef INI_DOCUMENT_H
 #define INI_DOCUMENT_H
 

@@ -24,10 +24,14 @@ inline void storePointer(char *at, const char *p)
     std::memcpy(at, &p, sizeof p);
 }
 
-// The record at p, past a jump; a jump never leads to another.
+// The record at p, past any jump. A chunk's last jump leads to the next
+// chunk's first record, which may itself have become a jump since (the end
+// of a section's run, once the section goes on elsewhere); no more follow.
 inline const char *skipJump(const char *p)
 {
-    return *p == kJump ? loadPointer(p + 1) : p;
+    while (*p == kJump)
+        p = loadPointer(p + 1);
+    return p;
 }
 
 class NameStore {

@@ -152,9 +152,12 @@ bool IniParser::span(const char *p, const char *end)
     while (p != nullptr && p < end) {
         switch (state_) {
         case State::Lead: {
-            const char *next = p;
-            while ((next = wholeLine(p, end)) != p && next != nullptr && next != end)
+            // Whole lines while they come, then a line byte by byte.
+            const char *next = wholeLine(p, end);
+            while (next != p && next != nullptr && next != end) {
                 p = next;
+                next = wholeLine(p, end);
+            }
             p = next != p ? next : lead(p, end);
             break;
         }

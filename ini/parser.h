@@ -84,7 +84,7 @@ private:
     int32_t line_ = 1;
     std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
     std::size_t trimmed_ = 0; // up to its last non-blank byte
-    char name_[INI_NAME_MAX + 1];
+    char name_[INI_NAME_MAX + 1] = {};
     const char *nextNul_ = nullptr; // in the span, from where the line is
     const char *nextReturn_ = nullptr;
     bool clean_ = false; // the span holds neither NUL nor CR

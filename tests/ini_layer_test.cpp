@@ -652,8 +652,8 @@ TEST(OpenFile, TheHandleDoesNotChangeWhenTheFileDoes)
     ASSERT_EQ(truncate(file.path(), 0), 0);
     std::FILE *f = std::fopen(file.path(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fputs("[s]\nother=1\n", f);
-    std::fclose(f);
+    EXPECT_GE(std::fputs("[s]\nother=1\n", f), 0);
+    EXPECT_EQ(std::fclose(f), 0);
     EXPECT_EQ(entriesOf(ini, "s"), (Names{"k", "m"}));
     iniFileClose(ini);
 }
@@ -701,6 +701,27 @@ TEST(Seek, ASectionRepeatedFarApartContinuesInPlace)
     EXPECT_EQ(iniObjectMeasure(file.ini, "a"), 6 + 7 + 6);
     EXPECT_EQ(entriesOf(file.ini, "b0").size(), 1000u);
     EXPECT_EQ(sectionsOf(file.ini), (Names{"a", "b0", "b1", "b2"}));
+}
+
+// Two sections in turns, one entry each time: every run of entries ends in
+// a record that a later run links from. With names of each length in turn,
+// some of those records fall at the start of a fresh chunk of the store.
+TEST(Seek, SectionsInTurnsListWhateverTheirNamesLengths)
+{
+    for (std::size_t length = 12; length <= 60; ++length) {
+        std::string text;
+        Names a;
+        Names b;
+        for (int i = 0; i < 400; ++i) {
+            a.push_back(std::to_string(i) + std::string(length - std::to_string(i).size(), 'a'));
+            b.push_back(std::to_string(i) + std::string(length - std::to_string(i).size(), 'b'));
+            text += "[a]\n" + a.back() + "=1\n[b]\n" + b.back() + "=1\n";
+        }
+        Opened file(text);
+        ASSERT_EQ(file.status, INI_OK);
+        EXPECT_EQ(entriesOf(file.ini, "a"), a) << length;
+        EXPECT_EQ(entriesOf(file.ini, "b"), b) << length;
+    }
 }
 
 const std::string countReason = ": more than the " + std::to_string(INI_COUNT_MAX) +
