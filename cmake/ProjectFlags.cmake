@@ -13,9 +13,9 @@ endif()
 # Debian's hardening set, read from dpkg-buildflags (hardening=+all) for i386
 # here, so that the tests, the bench and the Debian packages build with one
 # and the same set: debian/rules keeps dh's copy of it out of the global
-# flags. The build type alone sets the optimisation level. The coverage and
-# fuzz builds, which ship nothing, do without: -O0 and the fuzzers'
-# interceptors do not mix with _FORTIFY_SOURCE.
+# flags. The build type alone sets the optimisation level. The coverage
+# build (-O0, where _FORTIFY_SOURCE warns) and the fuzz build (clang), which
+# ship nothing, do without.
 add_library(hardening_compile INTERFACE)
 add_library(hardening_link INTERFACE)
 if(NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
@@ -44,7 +44,8 @@ target_link_libraries(project_flags INTERFACE project_warnings hardening_compile
 # symbol beyond the five INI operations and the C string functions, and
 # __stack_chk_fail_local would be one. Its five calls per entry store their
 # arguments in a frame reserved once, rather than pushing and popping around
-# each call, which saves a tenth of its instructions per entry.
+# each call, which saves a tenth of its instructions per entry. -g changes
+# no instruction: it gives the debug symbols package something to hold.
 add_library(listing_codegen INTERFACE)
 target_compile_options(listing_codegen INTERFACE
   -g -fno-exceptions -fno-rtti -fno-stack-protector -maccumulate-outgoing-args)
