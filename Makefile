@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench package clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench package package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -54,10 +54,15 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 bench: build
 	build/bench/bench
 
-# A Debian package for i386 of the libraries, headers and command.
-package: build
-	cd build && cpack -G DEB
-	dpkg-deb --info build/direrizi_*_i386.deb
+# The Debian packages for i386, built from a copy of the tree in
+# build/debian/src and checked with lintian; they land in build/debian/.
+deb_dir = build/debian
+package: setup
+	package/build-debs $(deb_dir)
+
+# The packages installed with apt-get, used, and purged: root only.
+package-check: setup
+	package/check-debs $(deb_dir)
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
