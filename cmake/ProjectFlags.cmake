@@ -5,9 +5,6 @@ add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   $<$<BOOL:${DIRERIZI_WERROR}>:-Werror>)
-# Files past 2 GiB are opened and measured like any other, not refused with
-# EOVERFLOW by a 32-bit off_t.
-target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 if(DIRERIZI_COVERAGE)
   target_compile_options(project_warnings INTERFACE --coverage -O0)
   target_link_options(project_warnings INTERFACE --coverage)
@@ -40,6 +37,9 @@ endif()
 # What all of the project's own code builds with, but the listing module.
 add_library(project_flags INTERFACE)
 target_link_libraries(project_flags INTERFACE project_warnings hardening_compile hardening_link)
+# Files past 2 GiB are opened and measured like any other, not refused with
+# EOVERFLOW by a 32-bit off_t.
+target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 
 # How the listing is compiled, with project_warnings and not the hardening
 # set. It needs no C++ runtime: no exceptions pass through it and no type
