@@ -11,18 +11,10 @@
 
 namespace {
 
-// Bytes that the whole entry list of the open section needs.
-int64_t bytesNeeded(IniHandle ini, const std::string &section)
-{
-    char name[INI_NAME_MAX + 1];
-    int64_t total = 0;
-    iniObjectSeek(ini, section.c_str());
-    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-        iniProperty(ini, name);
-        total += static_cast<int64_t>(std::strlen(name)) + 1;
-    }
-    return total;
-}
+// Exit statuses, as --help tells them.
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+constexpr int kNoSuchSection = 3;
 
 // One line per NUL-ended item, and what follows the last NUL as a last line.
 void printText(const char *list, std::size_t length)
@@ -54,7 +46,7 @@ void listSection(IniHandle ini, const Options &options)
     else
         printText(list, length);
 
-    const int64_t needed = bytesNeeded(ini, options.section);
+    const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
     std::fflush(stdout); // the note follows the list it is about
     if (static_cast<int64_t>(length) < needed)
         std::fprintf(stderr,
@@ -73,6 +65,42 @@ void printSections(IniHandle ini)
     }
 }
 
+bool equalIgnoringAsciiCase(const char *a, const char *b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (lower(*a) != lower(*b))
+            return false;
+    return *a == *b;
+}
+
+// Names the missing section and, since a wrong case is the likely slip, each
+// section that matches it but for ASCII case.
+void noteMissing(IniHandle ini, const std::string &section, const std::string &fileName)
+{
+    std::string note = "list-entries: " + fileName + " has no section '" + section + "'";
+    const char *joiner = "; sections that differ only in case: '";
+    char name[INI_NAME_MAX + 1];
+    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
+        iniObject(ini, name);
+        if (equalIgnoringAsciiCase(name, section.c_str())) {
+            note += joiner + std::string(name) + "'";
+            joiner = ", '";
+        }
+    }
+    std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+// What is written to stdout must have got there: a failed write is an error.
+int flushed(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::perror("list-entries: writing the output");
+        return kFailed;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,28 +109,37 @@ int main(int argc, char **argv)
     std::string reason;
     if (!parseOptions(argc, argv, options, reason)) {
         std::fprintf(stderr, "list-entries: %s\n%s", reason.c_str(), kUsage);
-        return 2;
+        return kUsageError;
     }
     if (options.mode == Options::Mode::Help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        std::fputs(helpText().c_str(), stdout);
+        return flushed(0);
+    }
+    if (options.mode == Options::Mode::Version) {
+        std::puts("list-entries (direrizi) " DIRERIZI_VERSION);
+        return flushed(0);
     }
 
+    const bool fromStdin = options.file == kStandardInput;
+    const std::string fileName = fromStdin ? kStandardInputName : options.file;
     IniHandle ini = nullptr;
     IniError error;
-    if (iniFileOpen(options.file.c_str(), &ini, &error) != INI_OK) {
+    const IniStatus opened = fromStdin
+                                 ? iniFileOpenFd(0, kStandardInputName, &ini, &error)
+                                 : iniFileOpen(options.file.c_str(), &ini, &error);
+    if (opened != INI_OK) {
         std::fprintf(stderr, "list-entries: %s\n", error.message);
-        return 1;
+        return kFailed;
     }
-    if (options.mode == Options::Mode::Sections)
+    int status = 0;
+    if (options.mode == Options::Mode::Sections) {
         printSections(ini);
-    else
+    } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
+        noteMissing(ini, options.section, fileName);
+        status = kNoSuchSection;
+    } else {
         listSection(ini, options);
-    iniFileClose(ini);
-    // Any failed write to stdout shows here.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::perror("list-entries: writing the output");
-        return 1;
     }
-    return 0;
+    iniFileClose(ini);
+    return flushed(status);
 }
