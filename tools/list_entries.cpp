@@ -1,12 +1,13 @@
 // list-entries: lists the entries of one section of an INI file the way the
 // installer does, or the names of its sections.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
+#include "list_buffer.h"
 #include "options.h"
 
 namespace {
@@ -32,13 +33,32 @@ void printText(const char *list, std::size_t length)
     }
 }
 
-void listSection(IniHandle ini, const Options &options)
+// The note on a cut list: how much is missing, and the --size that would
+// hold it all, if any size can from this start.
+void noteCut(const Options &options, std::size_t length, int64_t needed)
 {
-    // One byte over, so that the buffer has an address even at size 0.
-    std::vector<char> buffer(static_cast<std::size_t>(options.size) + 1);
+    std::fprintf(stderr, "list-entries: the list was cut: %zu of the %lld bytes that section '%s' needs; ",
+                 length, static_cast<long long>(needed), options.section.c_str());
+    const int64_t fits = options.start + needed + 1;
+    if (fits <= kMaxSize)
+        std::fprintf(stderr, "--size %lld would hold it all\n", static_cast<long long>(fits));
+    else
+        std::fprintf(stderr, "no --size holds it all from --start %ld\n",
+                     static_cast<long>(options.start));
+}
+
+int listSection(IniHandle ini, const Options &options)
+{
+    const ListBuffer buffer(options.size);
+    if (buffer.data() == nullptr) {
+        std::fprintf(stderr, "list-entries: no room for a buffer of %ld bytes: %s\n",
+                     static_cast<long>(options.size), std::strerror(errno));
+        return kFailed;
+    }
     int32_t position = options.start;
     const int32_t end = _direrizi_GetEntries(ini, options.section.c_str(), buffer.data(),
                                              options.size, &position);
+    // Only what the list wrote is read, so no other page is ever committed.
     const char *list = buffer.data() + options.start;
     const auto length = static_cast<std::size_t>(end - options.start);
     if (options.raw)
@@ -49,11 +69,8 @@ void listSection(IniHandle ini, const Options &options)
     const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
     std::fflush(stdout); // the note follows the list it is about
     if (static_cast<int64_t>(length) < needed)
-        std::fprintf(stderr,
-                     "list-entries: the list was cut: %zu of the %lld bytes that section "
-                     "'%s' needs; --size %lld would hold it all\n",
-                     length, static_cast<long long>(needed), options.section.c_str(),
-                     static_cast<long long>(options.start + needed + 1));
+        noteCut(options, length, needed);
+    return 0;
 }
 
 void printSections(IniHandle ini)
@@ -138,7 +155,7 @@ int main(int argc, char **argv)
         noteMissing(ini, options.section, fileName);
         status = kNoSuchSection;
     } else {
-        listSection(ini, options);
+        status = listSection(ini, options);
     }
     iniFileClose(ini);
     return flushed(status);

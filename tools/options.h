@@ -6,7 +6,9 @@
 #include <string>
 
 constexpr int32_t kDefaultSize = 65536;
-constexpr int32_t kMaxSize = 16 * 1024 * 1024;
+// Every size the listing takes: the buffer is address space whose pages are
+// committed only where the list writes, so a large size costs no memory.
+constexpr int32_t kMaxSize = INT32_MAX;
 
 // FILE as standard input, and the name that messages give it.
 constexpr char kStandardInput[] = "-";
