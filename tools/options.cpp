@@ -18,8 +18,9 @@ std::string helpText()
            "listing lays them in a buffer of N bytes from position P: one line per\n"
            "NUL-ended name, and the bytes after the last NUL, if any, as a last line.\n"
            "When the buffer holds less than the section needs, a note on stderr says\n"
-           "so and gives the --size that would hold it all. FILE - is standard input.\n"
-           "Section and entry names match with their case.\n"
+           "so and gives the --size that would hold it all, or says that none can\n"
+           "from P. The buffer costs only the pages that the list writes.\n"
+           "FILE - is standard input. SECTION is matched with its case.\n"
            "\n"
            "Options:\n"
            "  --size N, --size=N    the buffer's size in bytes, from 0 to " +
