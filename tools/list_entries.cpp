@@ -37,7 +37,9 @@ void printText(const char *list, std::size_t length)
 // hold it all, if any size can from this start.
 void noteCut(const Options &options, std::size_t length, int64_t needed)
 {
-    std::fprintf(stderr, "list-entries: the list was cut: %zu of the %lld bytes that section '%s' needs; ",
+    std::fprintf(stderr,
+                 "list-entries: the list was cut: %zu of the %lld bytes that section '%s' "
+                 "needs; ",
                  length, static_cast<long long>(needed), options.section.c_str());
     const int64_t fits = options.start + needed + 1;
     if (fits <= kMaxSize)
