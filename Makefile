@@ -66,8 +66,10 @@ package-check: setup
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
+# Only the command and what it links are built: a first look needs no tests.
 sample = examples/setup.ini
-run: build
+run: setup build/CMakeCache.txt
+	cmake --build --preset i386 --target list-entries
 	@echo '$$ list-entries --sections $(sample)'
 	@build/tools/list-entries --sections $(sample)
 	@echo; echo '$$ list-entries $(sample) Files'

@@ -65,9 +65,12 @@ extern "C" {
  * a small buffer shows only in what the list holds.
  *
  * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1072 with GCC 12);
- * it takes nothing from the heap and keeps no state between calls. Calls on
- * different handles may run at the same time; nothing else may use the same
- * handle, buffer or position during a call.
+ * it takes nothing from the heap and keeps no state between calls. It holds
+ * no lock: calls on different handles may run at the same time in different
+ * threads; nothing else may use the same handle, buffer or position during a
+ * call.
+ *
+ * No argument may be NULL.
  */
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
