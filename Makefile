@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench package clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -53,6 +53,10 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 # The module's cost per entry against the floor of the INI interface.
 bench: build
 	build/bench/bench
+
+# The machine-checked proof of the listing: fails unless every goal is proved.
+prove: build
+	build/prove/prove-listing
 
 # A Debian package for i386 of the libraries, headers and command.
 package: build

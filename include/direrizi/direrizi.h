@@ -69,6 +69,24 @@ extern "C" {
  * different handles may run at the same time; nothing else may use the same
  * handle, buffer or position during a call.
  */
+/*@ requires position: \valid(listPos);
+    requires list:
+      0 <= *listPos <= listSize - 2 ==>
+        \valid(listBuffer + (*listPos .. listSize - 2)) &&
+        \separated(listPos, listBuffer + (*listPos .. listSize - 2));
+    ensures result: \result == *listPos;
+    ensures never_back: \old(*listPos) <= *listPos;
+    behavior room:
+      assumes 0 <= *listPos <= listSize - 2;
+      assigns *listPos, listBuffer[*listPos .. listSize - 2], iniLibraryState;
+      ensures within: *listPos <= listSize - 1;
+    behavior no_room:
+      assumes *listPos < 0 || listSize < 2 || *listPos >= listSize - 1;
+      assigns *listPos, iniLibraryState;
+      ensures unchanged: *listPos == \old(*listPos);
+    complete behaviors;
+    disjoint behaviors;
+*/
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
                              int32_t *listPos);
