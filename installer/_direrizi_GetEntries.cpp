@@ -21,6 +21,10 @@ int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
         loop invariant unchanged:
           \at(*listPos, Pre) < 0 || \at(*listPos, Pre) > listSize - 2 ==>
             *listPos == \at(*listPos, Pre);
+        loop invariant untouched:
+          0 <= \at(*listPos, Pre) <= listSize - 2 ==>
+            \forall integer i; *listPos <= i <= listSize - 2 ==>
+              listBuffer[i] == \at(listBuffer[i], Pre);
         loop assigns *listPos, nameBuffer[0 .. INI_NAME_MAX], iniLibraryState,
           listBuffer[(\at(*listPos, Pre) < 0 ? listSize : \at(*listPos, Pre))
                      .. listSize - 2];

@@ -80,6 +80,8 @@ extern "C" {
       assumes 0 <= *listPos <= listSize - 2;
       assigns *listPos, listBuffer[*listPos .. listSize - 2], iniLibraryState;
       ensures within: *listPos <= listSize - 1;
+      ensures untouched: \forall integer i; *listPos <= i <= listSize - 2 ==>
+        listBuffer[i] == \old(listBuffer[i]);
     behavior no_room:
       assumes *listPos < 0 || listSize < 2 || *listPos >= listSize - 1;
       assigns *listPos, iniLibraryState;
