@@ -25,6 +25,7 @@ int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
           0 <= \at(*listPos, Pre) <= listSize - 2 ==>
             \forall integer i; *listPos <= i <= listSize - 2 ==>
               listBuffer[i] == \at(listBuffer[i], Pre);
+        // The list's range is empty when the start is negative.
         loop assigns *listPos, nameBuffer[0 .. INI_NAME_MAX], iniLibraryState,
           listBuffer[(\at(*listPos, Pre) < 0 ? listSize : \at(*listPos, Pre))
                      .. listSize - 2];
