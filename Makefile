@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench package package-check clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -53,6 +53,10 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 # The module's cost per entry against the floor of the INI interface.
 bench: build
 	build/bench/bench
+
+# The machine-checked proof of the listing: fails unless every goal is proved.
+prove: build
+	build/prove/prove-listing
 
 # The Debian packages for i386, built from a copy of the tree in
 # build/debian/src and checked with lintian; they land in build/debian/.

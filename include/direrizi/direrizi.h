@@ -72,6 +72,26 @@ extern "C" {
  *
  * No argument may be NULL.
  */
+/*@ requires position: \valid(listPos);
+    requires list:
+      0 <= *listPos <= listSize - 2 ==>
+        \valid(listBuffer + (*listPos .. listSize - 2)) &&
+        \separated(listPos, listBuffer + (*listPos .. listSize - 2));
+    ensures result: \result == *listPos;
+    ensures never_back: \old(*listPos) <= *listPos;
+    behavior room:
+      assumes 0 <= *listPos <= listSize - 2;
+      assigns *listPos, listBuffer[*listPos .. listSize - 2], iniLibraryState;
+      ensures within: *listPos <= listSize - 1;
+      ensures untouched: \forall integer i; *listPos <= i <= listSize - 2 ==>
+        listBuffer[i] == \old(listBuffer[i]);
+    behavior no_room:
+      assumes *listPos < 0 || listSize < 2 || *listPos >= listSize - 1;
+      assigns *listPos, iniLibraryState;
+      ensures unchanged: *listPos == \old(*listPos);
+    complete behaviors;
+    disjoint behaviors;
+*/
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
                              int32_t *listPos);
