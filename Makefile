@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench package clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -57,15 +57,26 @@ bench: build
 	@status=0; build/bench/bench || status=1; echo; \
 	  build/bench/end_to_end || status=1; exit $$status
 
-# A Debian package for i386 of the libraries, headers and command.
-package: build
-	cd build && cpack -G DEB
-	dpkg-deb --info build/direrizi_*_i386.deb
+# The machine-checked proof of the listing: fails unless every goal is proved.
+prove: build
+	build/prove/prove-listing
+
+# The Debian packages for i386, built from a copy of the tree in
+# build/debian/src and checked with lintian; they land in build/debian/.
+deb_dir = build/debian
+package: setup
+	package/build-debs $(deb_dir)
+
+# The packages installed with apt-get, used, and purged: root only.
+package-check: setup
+	package/check-debs $(deb_dir)
 
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
+# Only the command and what it links are built: a first look needs no tests.
 sample = examples/setup.ini
-run: build
+run: setup build/CMakeCache.txt
+	cmake --build --preset i386 --target list-entries
 	@echo '$$ list-entries --sections $(sample)'
 	@build/tools/list-entries --sections $(sample)
 	@echo; echo '$$ list-entries $(sample) Files'

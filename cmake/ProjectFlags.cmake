@@ -1,26 +1,57 @@
 # Flags shared by the project's targets, as interface targets to link.
 
-# What all of the project's own code builds with. It builds clean with these
-# warnings.
-add_library(project_flags INTERFACE)
-target_compile_options(project_flags INTERFACE
+# The warnings all of the project's own code builds clean with.
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   $<$<BOOL:${DIRERIZI_WERROR}>:-Werror>)
+if(DIRERIZI_COVERAGE)
+  target_compile_options(project_warnings INTERFACE --coverage -O0)
+  target_link_options(project_warnings INTERFACE --coverage)
+endif()
+
+# Debian's hardening set, read from dpkg-buildflags (hardening=+all) for i386
+# here, so that the tests, the bench and the Debian packages build with one
+# and the same set: debian/rules keeps dh's copy of it out of the global
+# flags. The build type alone sets the optimisation level. The coverage
+# build (-O0, where _FORTIFY_SOURCE warns) and the fuzz build (clang), which
+# ship nothing, do without.
+add_library(hardening_compile INTERFACE)
+add_library(hardening_link INTERFACE)
+if(NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=i386 DEB_BUILD_MAINT_OPTIONS=hardening=+all
+              DEB_CFLAGS_MAINT_STRIP=-O2 DEB_CXXFLAGS_MAINT_STRIP=-O2
+              ${DPKG_BUILDFLAGS} --get ${kind}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(deb_${kind} UNIX_COMMAND "${flags}")
+  endforeach()
+  target_compile_options(hardening_compile INTERFACE ${deb_CPPFLAGS}
+    $<$<COMPILE_LANGUAGE:C>:${deb_CFLAGS}> $<$<COMPILE_LANGUAGE:CXX>:${deb_CXXFLAGS}>)
+  target_link_options(hardening_link INTERFACE ${deb_LDFLAGS})
+endif()
+
+# What all of the project's own code builds with, but the listing module.
+add_library(project_flags INTERFACE)
+target_link_libraries(project_flags INTERFACE project_warnings hardening_compile hardening_link)
 # Files past 2 GiB are opened and measured like any other, not refused with
 # EOVERFLOW by a 32-bit off_t.
 target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
-if(DIRERIZI_COVERAGE)
-  target_compile_options(project_flags INTERFACE --coverage -O0)
-  target_link_options(project_flags INTERFACE --coverage)
-endif()
 
-# How the listing is compiled. It needs no C++ runtime: no exceptions pass
-# through it and no type information is used. Its five calls per entry store
-# their arguments in a frame reserved once, rather than pushing and popping
-# around each call, which saves a tenth of its instructions per entry.
+# How the listing is compiled, with project_warnings and not the hardening
+# set. It needs no C++ runtime: no exceptions pass through it and no type
+# information is used. It has no stack protector: its object may need no
+# symbol beyond the five INI operations and the C string functions, and
+# __stack_chk_fail_local would be one. Its five calls per entry store their
+# arguments in a frame reserved once, rather than pushing and popping around
+# each call, which saves a tenth of its instructions per entry. -g changes
+# no instruction: it gives the debug symbols package something to hold.
 add_library(listing_codegen INTERFACE)
 target_compile_options(listing_codegen INTERFACE
-  -fno-exceptions -fno-rtti -maccumulate-outgoing-args)
+  -g -fno-exceptions -fno-rtti -fno-stack-protector -maccumulate-outgoing-args)
 
 # Any finding ends the program with an error, so a test that trips one fails.
 add_library(project_sanitizers INTERFACE)

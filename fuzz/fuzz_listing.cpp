@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result != model.result || position != model.result ||
         ini.positionsAtNext != model.positions ||
         buffer.firstDifference(start, model.written) != -1 ||
-        ini.count(IniCall::Property) != ini.names.size())
+        ini.count(IniCall::Property) != ini.names.size() || ini.nameBufferChanges != 0)
         std::abort();
     return 0;
 }

@@ -74,6 +74,17 @@ TEST(CallProtocol, ThePositionIsUpToDateBeforeEachStep)
     EXPECT_EQ(ini.positionsAtNext, (std::vector<int32_t>{5, 6, 10, 10}));
 }
 
+TEST(CallProtocol, TheNameBufferIsLeftAsEachFetchWroteIt)
+{
+    // Long, empty and short names, a cut and no room: every path between fetches.
+    IniFile ini({"abcdefghij", "", "k", "lmnopqrstu", "vw", ""});
+    char list[14];
+    int32_t position = 0;
+    _direrizi_GetEntries(&ini, "s", list, sizeof list, &position);
+    EXPECT_EQ(ini.count(IniCall::Property), 6u);
+    EXPECT_EQ(ini.nameBufferChanges, 0u) << "the listing wrote to its name buffer";
+}
+
 class EndAnswer : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(EndAnswer, OnlyExactlyOneEndsTheWalk)

@@ -122,12 +122,14 @@ TEST(EntryListProperty, MatchesTheModelOnRandomCases)
         const bool same = result == model.result && position == model.result &&
                           ini.positionsAtNext == model.positions &&
                           buffer.firstDifference(start, model.written) == -1 &&
-                          ini.count(IniCall::Property) == ini.names.size();
+                          ini.count(IniCall::Property) == ini.names.size() &&
+                          ini.nameBufferChanges == 0;
         if (!same) {
             ADD_FAILURE() << "case " << run << " of ENTRY_LIST_SEED=" << seed << ": "
                           << describe(ini.names, size, start) << ": result " << result
                           << ", model " << model.result << ", first wrong byte at "
-                          << buffer.firstDifference(start, model.written);
+                          << buffer.firstDifference(start, model.written)
+                          << ", name buffer changed at " << ini.nameBufferChanges << " fetches";
             break;
         }
     }

@@ -111,6 +111,7 @@ TEST_P(EntryList, WritesExactlyTheListAndReturnsItsEnd)
     EXPECT_EQ(buffer.firstDifference(c.start, c.written), -1)
         << "window [" << buffer.windowBegin() << ", " << buffer.windowEnd() << ")";
     EXPECT_EQ(ini.count(IniCall::Property), c.names.size());
+    EXPECT_EQ(ini.nameBufferChanges, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitRule, EntryList, ::testing::ValuesIn(listCases), ByBehaviour());

@@ -12,6 +12,7 @@ std::size_t IniFile::count(IniCall call) const
 int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 {
     ini->log.push_back({IniCall::ObjectSeek, ini, objectName});
+    ini->lastNameBuffer = nullptr; // a new walk, with a name buffer of its own
     return 1;
 }
 
@@ -34,11 +35,17 @@ int32_t iniPropertyEOL(IniHandle ini) noexcept
 int32_t iniProperty(IniHandle ini, char *name) noexcept
 {
     ini->log.push_back({IniCall::Property, ini, name});
+    if (ini->lastNameBuffer != nullptr &&
+        (name != ini->lastNameBuffer ||
+         std::memcmp(name, ini->lastNameWritten->c_str(), ini->lastNameWritten->size() + 1) != 0))
+        ++ini->nameBufferChanges;
     // Past the end the library has no name to give; an empty one keeps a
     // faulty caller's run defined while the log shows the fault.
     static const std::string none;
     const std::string &entry = ini->cursor < ini->names.size() ? ini->names[ini->cursor] : none;
     std::memcpy(name, entry.c_str(), entry.size() + 1);
+    ini->lastNameBuffer = name;
+    ini->lastNameWritten = &entry;
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // A scripted stand-in for the INI library, for driving the listing in tests.
 // It delivers the names it is given, answers iniPropertyEOL from a script
-// while an entry is under the cursor, and logs every call it receives.
+// while an entry is under the cursor, and logs every call it receives. At
+// each iniProperty it checks that the name buffer still holds what its
+// previous call wrote: the listing only reads the names it is given.
 #ifndef SCRIPTED_INI_H
 #define SCRIPTED_INI_H
 
@@ -32,6 +34,11 @@ struct IniFile {
     std::vector<int32_t> positionsAtNext;
     std::size_t cursor = 0;
     std::size_t eolAsked = 0;
+    // Fetches, since the last seek, that found the name buffer other than
+    // the previous fetch left it (or a buffer other than that one passed).
+    std::size_t nameBufferChanges = 0;
+    char *lastNameBuffer = nullptr;                // and the name written there
+    const std::string *lastNameWritten = nullptr;
 
     explicit IniFile(std::vector<std::string> entryNames = {})
         : names(std::move(entryNames)) {}

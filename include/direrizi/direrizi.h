@@ -65,10 +65,33 @@ extern "C" {
  * a small buffer shows only in what the list holds.
  *
  * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1072 with GCC 12);
- * it takes nothing from the heap and keeps no state between calls. Calls on
- * different handles may run at the same time; nothing else may use the same
- * handle, buffer or position during a call.
+ * it takes nothing from the heap and keeps no state between calls. It holds
+ * no lock: calls on different handles may run at the same time in different
+ * threads; nothing else may use the same handle, buffer or position during a
+ * call.
+ *
+ * No argument may be NULL.
  */
+/*@ requires position: \valid(listPos);
+    requires list:
+      0 <= *listPos <= listSize - 2 ==>
+        \valid(listBuffer + (*listPos .. listSize - 2)) &&
+        \separated(listPos, listBuffer + (*listPos .. listSize - 2));
+    ensures result: \result == *listPos;
+    ensures never_back: \old(*listPos) <= *listPos;
+    behavior room:
+      assumes 0 <= *listPos <= listSize - 2;
+      assigns *listPos, listBuffer[*listPos .. listSize - 2], iniLibraryState;
+      ensures within: *listPos <= listSize - 1;
+      ensures untouched: \forall integer i; *listPos <= i <= listSize - 2 ==>
+        listBuffer[i] == \old(listBuffer[i]);
+    behavior no_room:
+      assumes *listPos < 0 || listSize < 2 || *listPos >= listSize - 1;
+      assigns *listPos, iniLibraryState;
+      ensures unchanged: *listPos == \old(*listPos);
+    complete behaviors;
+    disjoint behaviors;
+*/
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
                              int32_t *listPos);
