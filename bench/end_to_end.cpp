@@ -186,28 +186,24 @@ int walk(const char *path)
         return 1;
     }
     const double openSeconds = secondsSince(openStart);
-    std::vector<std::string> names;
-    char name[INI_NAME_MAX + 1];
-    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-        iniObject(ini, name);
-        names.emplace_back(name);
-    }
     static char list[65536];
+    char name[INI_NAME_MAX + 1];
     double best = std::numeric_limits<double>::infinity();
-    long long listed = 0;
+    long long sections = 0;
     // At least five passes, and as many more as fit in a second.
     const auto passesStart = Clock::now();
     for (int pass = 0; pass < 5 || (pass < 50 && secondsSince(passesStart) < 1); ++pass) {
+        sections = 0;
         const auto start = Clock::now();
-        for (const std::string &section : names) {
+        for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini), ++sections) {
+            iniObject(ini, name);
             int32_t position = 0;
-            listed += _direrizi_GetEntries(ini, section.c_str(), list, sizeof list, &position);
+            (void)_direrizi_GetEntries(ini, name, list, sizeof list, &position);
         }
         best = std::min(best, secondsSince(start));
     }
     iniFileClose(ini);
-    std::printf("%.6f %.3f %lld\n", openSeconds, best * 1e9 / static_cast<double>(names.size()),
-                listed);
+    std::printf("%.6f %.3f\n", openSeconds, best * 1e9 / static_cast<double>(sections));
     return 0;
 }
 
@@ -218,34 +214,50 @@ struct WalkResult {
     Run run;
 };
 
-bool walkFile(const std::string &dir, uint32_t sections, WalkResult &result)
+// The section walk of `file` in a child of its own, for its peak memory;
+// the better of this run and the one in result is kept.
+bool walkFile(const std::string &file, WalkResult &result)
 {
-    const std::string file = dir + "/sections-" + std::to_string(sections) + ".ini";
-    const std::string out = file + ".out";
-    if (!writeSectionsFile(file, sections, 10, result.counts))
-        return false;
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return false;
     self[n] = '\0';
-    result.run = runProgram({self, "--walk", file}, out);
-    std::istringstream(readAll(out)) >> result.openSeconds >> result.nsPerSection;
+    const std::string out = file + ".out";
+    const Run run = runProgram({self, "--walk", file}, out);
+    double openSeconds = 0;
+    double nsPerSection = 0;
+    std::istringstream(readAll(out)) >> openSeconds >> nsPerSection;
     (void)std::remove(out.c_str());
-    (void)std::remove(file.c_str());
-    return result.run.ok;
+    if (run.ok && (result.nsPerSection == 0 || nsPerSection < result.nsPerSection)) {
+        result.openSeconds = openSeconds;
+        result.nsPerSection = nsPerSection;
+        result.run = run;
+    }
+    return run.ok;
 }
 
 bool sectionTable(const std::string &dir)
 {
     WalkResult small;
     WalkResult large;
-    if (!walkFile(dir, 10000, small) || !walkFile(dir, 100000, large)) {
+    const std::string smallFile = dir + "/sections-10000.ini";
+    const std::string largeFile = dir + "/sections-100000.ini";
+    bool ran = writeSectionsFile(smallFile, 10000, 10, small.counts) &&
+               writeSectionsFile(largeFile, 100000, 10, large.counts);
+    // Five runs of each, in turns: a change in the machine's load lasts
+    // longer than one run's passes, and so falls on both files alike.
+    for (int round = 0; ran && round < 5; ++round)
+        ran = walkFile(smallFile, small) && walkFile(largeFile, large);
+    (void)std::remove(smallFile.c_str()); // the directory goes anyway
+    (void)std::remove(largeFile.c_str());
+    if (!ran) {
         std::printf("the section walk failed\n");
         return false;
     }
-    std::printf("\nEvery section sought and listed through one handle, 10 entries each; time "
-                "per section\nwithout the open, best of at least 5 passes\n\n");
+    std::printf("\nEvery section walked, sought and listed through one handle, 10 entries "
+                "each; time per\nsection without the open, best of five runs of at least "
+                "5 passes\n\n");
     std::printf("%9s %10s %9s %16s %10s %10s\n", "sections", "file MB", "open s",
                 "ns per section", "peak MiB", "bound MiB");
     bool met = true;
