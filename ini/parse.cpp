@@ -218,8 +218,9 @@ const char *IniParser::nameUntil(const char *p, const char *end, const bool (&st
     closed = q != end && *q == closer;
     if (q == end || closed || lineByte(q, end))
         return q;
-    keep(q, q + 1); // a blank
-    return q + 1;
+    const char *blanks = skipBlanks(q, end); // a blank, and all that follow it
+    keep(q, blanks);
+    return blanks;
 }
 
 const char *IniParser::entryName(const char *p, const char *end)
@@ -278,6 +279,7 @@ const char *IniParser::afterSection(const char *p, const char *end)
 const char *IniParser::rest(const char *p, const char *end)
 {
     const char *const lineFeed = find(p, end, '\n');
+    ignoreSettled(end);
     for (;;) {
         if (nextNul_ < p)
             nextNul_ = find(p, end, '\0');
@@ -287,7 +289,6 @@ const char *IniParser::rest(const char *p, const char *end)
             return lineFeed == end ? end : lineEnd(lineFeed + 1);
         if (nextNul_ < nextReturn_) {
             nul_ = true;
-            p = nextNul_ + 1;
         } else if (nextReturn_ + 1 == lineFeed) {
             if (lineFeed == end) {
                 carriageReturn_ = true;
@@ -298,7 +299,20 @@ const char *IniParser::rest(const char *p, const char *end)
             strayReturn_ = true;
             p = nextReturn_ + 1;
         }
+        ignoreSettled(end);
     }
+}
+
+// Once the line has a NUL, only its end still matters, and once it has a
+// stray CR, only a NUL and its end: the open fails there whatever else the
+// line holds. So a line of nothing but NULs, such as /dev/zero gives, is
+// not looked at byte by byte.
+void IniParser::ignoreSettled(const char *end)
+{
+    if (nul_)
+        nextNul_ = end;
+    if (nul_ || strayReturn_)
+        nextReturn_ = end;
 }
 
 // A line feed, a CR or a NUL at p, dealt with, and p put where to go on

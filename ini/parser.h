@@ -45,6 +45,7 @@ private:
     const char *sectionName(const char *p, const char *end);
     const char *afterSection(const char *p, const char *end);
     const char *rest(const char *p, const char *end);
+    void ignoreSettled(const char *end);
     bool lineByte(const char *&p, const char *end);
     const char *carriageReturn(const char *p, const char *end);
     const char *nulByte(const char *p);

@@ -156,6 +156,8 @@ const ErrorCase errorCases[] = {
      "test.ini:1: carriage return not followed by a line feed"},
     {"a carriage return at the very end", "[s]\nk=v\r", 2,
      "test.ini:2: carriage return not followed by a line feed"},
+    {"a NUL after a stray carriage return weighs more", "[s]\nk=\r1\0\r\n"s, 2,
+     "test.ini:2: NUL byte in the line"},
 };
 
 class Rejected : public ::testing::TestWithParam<ErrorCase> {};
