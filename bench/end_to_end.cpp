@@ -9,6 +9,7 @@
 //                             best nanoseconds per section
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,7 +274,7 @@ bool sectionTable(const std::string &dir)
     std::printf("\nper section, 100,000 sections against 10,000: %+.1f%% (target within 10%%)\n",
                 drift * 100);
     std::printf("peak memory within the bound for both: %s\n", met ? "yes" : "NO");
-    return met && drift <= 0.10;
+    return met && std::fabs(drift) <= 0.10;
 }
 
 } // namespace
