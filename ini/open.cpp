@@ -91,10 +91,14 @@ ssize_t fill(int fd, char *buffer, std::size_t size)
 // opening reports, as for input read whole before parsing.
 IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
 {
+    // What is read is what lies past the descriptor's offset, not the whole file.
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<unsigned long long>(info.st_size) > INI_SIZE_MAX)
-        return tooLarge(error, name);
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t offset = lseek(fd, 0, SEEK_CUR);
+        const off_t left = info.st_size - (offset > 0 ? offset : 0);
+        if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
+            return tooLarge(error, name);
+    }
     auto file = std::make_unique<IniFile>();
     IniParser parser(*file);
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);

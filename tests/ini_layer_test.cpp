@@ -426,6 +426,26 @@ TEST(Limits, ARegularFileOverTheLimitIsRefusedUnread)
     }
 }
 
+TEST(Limits, ADescriptorIsJudgedByWhatLiesPastItsOffset)
+{
+    // A file over the limit, of which only the text at its end is still to
+    // be read: a hole of INI_SIZE_MAX zeros, then a section.
+    const std::string text = "[s]\nk=1\n";
+    SparseFile file(static_cast<off_t>(INI_SIZE_MAX));
+    const int fd = open(file.path(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), static_cast<off_t>(INI_SIZE_MAX)),
+              static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(lseek(fd, static_cast<off_t>(INI_SIZE_MAX), SEEK_SET),
+              static_cast<off_t>(INI_SIZE_MAX));
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpenFd(fd, "standard input", &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+    close(fd);
+}
+
 TEST(Limits, AnEndlessInputStopsAtTheLimit)
 {
     IniHandle ini = nullptr;
