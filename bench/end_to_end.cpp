@@ -96,11 +96,13 @@ struct Program {
     int runs = 0;
 };
 
-// Best of three to five runs of each, taken in turns so that a change in
+// Best of three to nine runs of each, taken in turns so that a change in
 // the machine's load falls on all of them; a slow program stops at three.
+// The floor runs in a few hundredths of a second, where a shared machine's
+// bursts weigh most: the quick programs get the most runs.
 bool measure(std::vector<Program> &programs, const std::string &dir)
 {
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 9; ++round)
         for (Program &p : programs) {
             if (p.runs >= 3 && p.total > 15)
                 continue;
@@ -146,7 +148,7 @@ bool endToEnd(const std::string &dir)
         return false;
 
     std::printf("End to end: section '%s' (%llu bytes of names) of a file of %.1f MB with %llu "
-                "entries in %llu sections,\nbest of 3 to 5 runs each, peak resident memory "
+                "entries in %llu sections,\nbest of 3 to 9 runs each, peak resident memory "
                 "from wait4\n\n",
                 kListedSection, static_cast<unsigned long long>(counts.listedBytes),
                 static_cast<double>(counts.bytes) / 1e6,
@@ -246,9 +248,9 @@ bool sectionTable(const std::string &dir)
     const std::string largeFile = dir + "/sections-100000.ini";
     bool ran = writeSectionsFile(smallFile, 10000, 10, small.counts) &&
                writeSectionsFile(largeFile, 100000, 10, large.counts);
-    // Five runs of each, in turns: a change in the machine's load lasts
+    // Seven runs of each, in turns: a change in the machine's load lasts
     // longer than one run's passes, and so falls on both files alike.
-    for (int round = 0; ran && round < 5; ++round)
+    for (int round = 0; ran && round < 7; ++round)
         ran = walkFile(smallFile, small) && walkFile(largeFile, large);
     (void)std::remove(smallFile.c_str()); // the directory goes anyway
     (void)std::remove(largeFile.c_str());
@@ -257,7 +259,7 @@ bool sectionTable(const std::string &dir)
         return false;
     }
     std::printf("\nEvery section walked, sought and listed through one handle, 10 entries "
-                "each; time per\nsection without the open, best of five runs of at least "
+                "each; time per\nsection without the open, best of seven runs of at least "
                 "5 passes\n\n");
     std::printf("%9s %10s %9s %16s %10s %10s\n", "sections", "file MB", "open s",
                 "ns per section", "peak MiB", "bound MiB");
