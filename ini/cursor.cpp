@@ -19,10 +19,17 @@ int32_t deliver(const char *name, char *buffer)
     return 1;
 }
 
+// The end record of a section's entry runs, or nullptr for a missing
+// section or one without entries.
+const char *runsEnd(const char *section)
+{
+    return section == nullptr ? nullptr : sectionTail(section);
+}
+
 // The section's first entry, or nullptr when it has none.
 const char *firstEntry(const char *section)
 {
-    const char *end = section == nullptr ? nullptr : sectionTail(section);
+    const char *end = runsEnd(section);
     return end == nullptr ? nullptr : runsFirstEntry(end);
 }
 
@@ -51,8 +58,7 @@ int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 
 int64_t iniObjectMeasure(IniHandle ini, const char *objectName) noexcept
 {
-    const char *section = findSection(ini, objectName);
-    const char *end = section == nullptr ? nullptr : sectionTail(section);
+    const char *end = runsEnd(findSection(ini, objectName));
     return end == nullptr ? 0 : runsListBytes(end);
 }
 

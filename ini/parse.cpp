@@ -413,11 +413,12 @@ char *IniParser::sectionNamed(const char *name, std::size_t length)
         return known;
     if (!counted())
         return nullptr;
-    char *record = file_.sections.reserve(length + 1 + kSectionFields);
+    const std::size_t size = length + 1 + kSectionFields;
+    char *record = file_.sections.reserve(size);
     std::memcpy(record, name, length);
     record[length] = '\0';
     storePointer(record + length + 1, nullptr); // no entry yet
-    file_.sections.commit(length + 1 + kSectionFields);
+    file_.sections.commit(size);
     file_.index.add(record, hash);
     return record;
 }

@@ -4,8 +4,8 @@ namespace {
 
 char *chainNext(const char *record)
 {
-    return const_cast<char *>(loadPointer(sectionTailField(const_cast<char *>(record)) +
-                                          sizeof(const char *)));
+    return const_cast<char *>(
+        loadPointer(record + sectionFieldsAt(record) + sizeof(const char *)));
 }
 
 void setChainNext(char *record, const char *next)

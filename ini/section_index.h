@@ -14,23 +14,29 @@
 
 #include "name_store.h"
 
+constexpr std::size_t kSectionFields = 2 * sizeof(const char *);
+
+// How far into a record its fields begin: past the name and its NUL.
+inline std::size_t sectionFieldsAt(const char *record)
+{
+    return std::strlen(record) + 1;
+}
+
 inline char *sectionTailField(char *record)
 {
-    return record + std::strlen(record) + 1;
+    return record + sectionFieldsAt(record);
 }
 
 inline const char *sectionTail(const char *record)
 {
-    return loadPointer(record + std::strlen(record) + 1);
+    return loadPointer(record + sectionFieldsAt(record));
 }
 
 // The record after `record` in file order.
 inline const char *nextSection(const char *record)
 {
-    return record + std::strlen(record) + 1 + 2 * sizeof(const char *);
+    return record + sectionFieldsAt(record) + kSectionFields;
 }
-
-constexpr std::size_t kSectionFields = 2 * sizeof(const char *);
 
 class SectionIndex {
 public:
