@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+namespace direrizi {
+
 namespace {
 
 // One word of bits for the bytes [from, to), at most 32; the word's other
@@ -75,3 +77,5 @@ bool ByteMarks::mark(const char *p, std::size_t n)
     equals_[(n + 31) / 32] = 0;
     return odd;
 }
+
+} // namespace direrizi

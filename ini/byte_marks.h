@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace direrizi {
+
 class ByteMarks {
 public:
     static constexpr std::size_t kSpan = 16384; // bytes marked at a time
@@ -54,5 +56,7 @@ private:
     uint32_t lineFeeds_[kWords] = {};
     uint32_t equals_[kWords] = {};
 };
+
+} // namespace direrizi
 
 #endif

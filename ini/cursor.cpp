@@ -6,6 +6,8 @@
 
 #include "ini_document.h"
 
+using namespace direrizi;
+
 namespace {
 
 int32_t deliver(const char *name, char *buffer)
@@ -41,7 +43,7 @@ const char *following(const char *next)
     return *next == kEnd ? nullptr : next;
 }
 
-const char *findSection(const IniFile *ini, const char *objectName)
+const char *findSection(const Document *ini, const char *objectName)
 {
     const std::size_t length = std::strlen(objectName);
     return ini->index.find(objectName, length, SectionIndex::hash(objectName, length));
@@ -51,60 +53,70 @@ const char *findSection(const IniFile *ini, const char *objectName)
 
 int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 {
-    ini->current = findSection(ini, objectName);
-    ini->property = firstEntry(ini->current);
-    return ini->current != nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    doc->current = findSection(doc, objectName);
+    doc->property = firstEntry(doc->current);
+    return doc->current != nullptr ? 1 : 0;
 }
 
 int64_t iniObjectMeasure(IniHandle ini, const char *objectName) noexcept
 {
-    const char *end = runsEnd(findSection(ini, objectName));
+    Document *doc = document(ini);
+    const char *end = runsEnd(findSection(doc, objectName));
     return end == nullptr ? 0 : runsListBytes(end);
 }
 
 int32_t iniPropertyFirst(IniHandle ini) noexcept
 {
-    ini->property = firstEntry(ini->current);
-    return ini->property != nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    doc->property = firstEntry(doc->current);
+    return doc->property != nullptr ? 1 : 0;
 }
 
 int32_t iniPropertyEOL(IniHandle ini) noexcept
 {
-    return ini->property == nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    return doc->property == nullptr ? 1 : 0;
 }
 
 int32_t iniProperty(IniHandle ini, char *name) noexcept
 {
-    return deliver(ini->property, name);
+    Document *doc = document(ini);
+    return deliver(doc->property, name);
 }
 
 int32_t iniPropertyNext(IniHandle ini) noexcept
 {
-    if (ini->property != nullptr)
-        ini->property = following(ini->property + std::strlen(ini->property) + 1);
-    return ini->property != nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    if (doc->property != nullptr)
+        doc->property = following(doc->property + std::strlen(doc->property) + 1);
+    return doc->property != nullptr ? 1 : 0;
 }
 
 int32_t iniObjectFirst(IniHandle ini) noexcept
 {
-    const char *first = ini->sections.first();
-    ini->object = first == nullptr ? nullptr : following(first);
-    return ini->object != nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    const char *first = doc->sections.first();
+    doc->object = first == nullptr ? nullptr : following(first);
+    return doc->object != nullptr ? 1 : 0;
 }
 
 int32_t iniObjectEOL(IniHandle ini) noexcept
 {
-    return ini->object == nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    return doc->object == nullptr ? 1 : 0;
 }
 
 int32_t iniObject(IniHandle ini, char *name) noexcept
 {
-    return deliver(ini->object, name);
+    Document *doc = document(ini);
+    return deliver(doc->object, name);
 }
 
 int32_t iniObjectNext(IniHandle ini) noexcept
 {
-    if (ini->object != nullptr)
-        ini->object = following(nextSection(ini->object));
-    return ini->object != nullptr ? 1 : 0;
+    Document *doc = document(ini);
+    if (doc->object != nullptr)
+        doc->object = following(nextSection(doc->object));
+    return doc->object != nullptr ? 1 : 0;
 }

@@ -20,6 +20,8 @@
 #include "name_store.h"
 #include "section_index.h"
 
+namespace direrizi {
+
 constexpr std::size_t kEndRecordSize = 1 + sizeof(const char *) + sizeof(uint32_t);
 
 inline const char *runsFirstEntry(const char *endRecord)
@@ -34,7 +36,10 @@ inline uint32_t runsListBytes(const char *endRecord)
     return bytes;
 }
 
-struct IniFile {
+// What a handle points to. The C API's struct IniFile is never defined: a
+// handle is this, cast, so that no C++ name of the layer lives outside the
+// project's namespace.
+struct Document {
     NameStore entries;  // entry runs
     NameStore sections; // section records in file order, then kEnd
     SectionIndex index;
@@ -43,5 +48,17 @@ struct IniFile {
     const char *current = nullptr;  // the record iniObjectSeek found, or nullptr
     const char *object = nullptr;   // record under the section walk, or nullptr
 };
+
+inline Document *document(IniHandle ini)
+{
+    return reinterpret_cast<Document *>(ini);
+}
+
+inline IniHandle handleOf(Document *document)
+{
+    return reinterpret_cast<IniHandle>(document);
+}
+
+} // namespace direrizi
 
 #endif

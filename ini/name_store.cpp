@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace direrizi {
+
 namespace {
 
 // Chunks double from a page to this size: small files take little, and a
@@ -41,3 +43,5 @@ char *NameStore::grow(std::size_t size)
         first_ = data;
     return at_;
 }
+
+} // namespace direrizi

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace direrizi {
+
 // What a record's first byte says, besides a name (whose bytes can be
 // neither LF nor CR, and whose first byte is its NUL when it is empty).
 constexpr char kJump = '\n'; // a pointer follows: the next record is there
@@ -71,5 +73,7 @@ private:
     const char *first_ = nullptr;
     std::size_t nextSize_ = 4096;
 };
+
+} // namespace direrizi
 
 #endif

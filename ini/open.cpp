@@ -13,6 +13,8 @@
 
 #include "parser.h"
 
+using namespace direrizi;
+
 namespace {
 
 // "NAME:LINE: reason" (or "NAME: reason") in the error's buffer. When it does
@@ -52,9 +54,9 @@ IniStatus tooLarge(IniError *error, const char *name)
     return report(error, INI_ERROR_TOO_LARGE, name, 0, reason.c_str());
 }
 
-IniStatus opened(std::unique_ptr<IniFile> file, IniHandle *ini, IniError *error)
+IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error)
 {
-    *ini = file.release();
+    *ini = handleOf(file.release());
     if (error != nullptr)
         *error = IniError{};
     return INI_OK;
@@ -99,7 +101,7 @@ IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
         if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
             return tooLarge(error, name);
     }
-    auto file = std::make_unique<IniFile>();
+    auto file = std::make_unique<Document>();
     IniParser parser(*file);
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
     std::size_t total = 0;
@@ -126,7 +128,7 @@ IniStatus openText(const char *text, std::size_t length, const char *name, IniHa
 {
     if (length > INI_SIZE_MAX)
         return tooLarge(error, name);
-    auto file = std::make_unique<IniFile>();
+    auto file = std::make_unique<Document>();
     IniParser parser(*file);
     if (!parser.feed(text, text + length) || !parser.finish())
         return failed(parser, name, error);
@@ -173,5 +175,5 @@ IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) noexcep
 
 void iniFileClose(IniHandle ini) noexcept
 {
-    delete ini;
+    delete document(ini);
 }

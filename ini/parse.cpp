@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace direrizi {
+
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -486,3 +488,5 @@ void IniParser::closeRun()
     storePointer(sectionTailField(section_), end);
     runOpen_ = false;
 }
+
+} // namespace direrizi

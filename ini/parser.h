@@ -10,6 +10,8 @@
 #include "byte_marks.h"
 #include "ini_document.h"
 
+namespace direrizi {
+
 class IniParser {
 public:
     struct Failure {
@@ -18,7 +20,7 @@ public:
         std::string reason;
     };
 
-    explicit IniParser(IniFile &file) : file_(file) {}
+    explicit IniParser(Document &file) : file_(file) {}
 
     // The next piece of the input. The first piece holds at least three
     // bytes, the length of a byte-order mark, or the whole input. False once
@@ -71,7 +73,7 @@ private:
     void openRun(char *at);
     void closeRun();
 
-    IniFile &file_;
+    Document &file_;
     Failure failure_;
 
     // The line being read.
@@ -98,5 +100,7 @@ private:
     uint32_t listBytes_ = 0;         // the section's entry list so far
     uint32_t count_ = 0;             // entries and sections
 };
+
+} // namespace direrizi
 
 #endif

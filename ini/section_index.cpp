@@ -1,5 +1,7 @@
 #include "section_index.h"
 
+namespace direrizi {
+
 namespace {
 
 char *chainNext(const char *record)
@@ -66,3 +68,5 @@ void SectionIndex::rehash(uint32_t buckets)
     buckets_ = std::move(fresh);
     mask_ = mask;
 }
+
+} // namespace direrizi

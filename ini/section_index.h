@@ -14,6 +14,8 @@
 
 #include "name_store.h"
 
+namespace direrizi {
+
 constexpr std::size_t kSectionFields = 2 * sizeof(const char *);
 
 // How far into a record its fields begin: past the name and its NUL.
@@ -60,5 +62,7 @@ private:
     uint32_t mask_ = 0;
     uint32_t count_ = 0;
 };
+
+} // namespace direrizi
 
 #endif

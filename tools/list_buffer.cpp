@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+namespace direrizi {
+
 // An anonymous private mapping reads as zeros and takes a page only when a
 // byte in it is written; MAP_NORESERVE asks for no swap to be set aside.
 // At least one byte, so that a buffer of size 0 still has an address.
@@ -19,3 +21,5 @@ ListBuffer::~ListBuffer()
     if (data_ != nullptr)
         (void)munmap(data_, length_);
 }
+
+} // namespace direrizi

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace direrizi {
+
 // Address space for size bytes (any size from 0 to INT32_MAX) whose pages
 // are committed only as the list writes them: a buffer of 2 GiB that holds a
 // short list costs the pages of that list. Nothing here reads or writes it.
@@ -22,5 +24,7 @@ private:
     char *data_ = nullptr;
     std::size_t length_;
 };
+
+} // namespace direrizi
 
 #endif

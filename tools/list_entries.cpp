@@ -10,6 +10,8 @@
 #include "list_buffer.h"
 #include "options.h"
 
+using namespace direrizi;
+
 namespace {
 
 // Exit statuses, as --help tells them.

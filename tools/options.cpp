@@ -5,6 +5,8 @@
 
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
+
 const char kUsage[] =
     "usage: list-entries [--size N] [--start P] [--raw] FILE SECTION\n"
     "       list-entries --sections FILE\n"
@@ -153,3 +155,5 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         options.section = operands[1];
     return true;
 }
+
+} // namespace direrizi

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace direrizi {
+
 constexpr int32_t kDefaultSize = 65536;
 // Every size the listing takes: the buffer is address space whose pages are
 // committed only where the list writes, so a large size costs no memory.
@@ -32,5 +34,7 @@ struct Options {
 // Reads argv into options. Returns false with a reason on a usage error.
 // --help (or -h) and --version win over anything after them.
 bool parseOptions(int argc, char **argv, Options &options, std::string &reason);
+
+} // namespace direrizi
 
 #endif

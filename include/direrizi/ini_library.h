@@ -9,19 +9,26 @@
  * Any library that provides these five operations with this behaviour can
  * sit under the listing; ini/ in this project is one.
  */
-#ifndef INI_LIBRARY_H
-#define INI_LIBRARY_H
+#ifndef DIRERIZI_INI_LIBRARY_H
+#define DIRERIZI_INI_LIBRARY_H
 
 #include <stdint.h>
 #ifdef __FRAMAC__
 #include <string.h> /* the prover's strlen and valid_read_string, for the contracts */
 #endif
 
-#ifdef __cplusplus
-#define INI_NOEXCEPT noexcept
-extern "C" {
+/*
+ * The calls throw nothing. C++11 and later are told so; C and C++98 have no
+ * word for it.
+ */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define DIRERIZI_NOEXCEPT noexcept
 #else
-#define INI_NOEXCEPT
+#define DIRERIZI_NOEXCEPT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 /*
@@ -47,11 +54,11 @@ typedef struct IniFile *IniHandle;
  * at once. The name is only read.
  */
 /*@ assigns iniLibraryState \from iniLibraryState, ini, objectName[0 ..]; */
-int32_t iniObjectSeek(IniHandle ini, const char *objectName) INI_NOEXCEPT;
+int32_t iniObjectSeek(IniHandle ini, const char *objectName) DIRERIZI_NOEXCEPT;
 
 /* Puts the cursor on the current object's first property, or past the end. */
 /*@ assigns iniLibraryState \from iniLibraryState, ini; */
-int32_t iniPropertyFirst(IniHandle ini) INI_NOEXCEPT;
+int32_t iniPropertyFirst(IniHandle ini) DIRERIZI_NOEXCEPT;
 
 /*
  * Returns exactly 1 when the cursor is past the last property. Any other
@@ -59,7 +66,7 @@ int32_t iniPropertyFirst(IniHandle ini) INI_NOEXCEPT;
  */
 /*@ assigns iniLibraryState \from iniLibraryState, ini;
     assigns \result \from iniLibraryState, ini; */
-int32_t iniPropertyEOL(IniHandle ini) INI_NOEXCEPT;
+int32_t iniPropertyEOL(IniHandle ini) DIRERIZI_NOEXCEPT;
 
 /*
  * Writes the name of the property under the cursor into name, ended by a NUL.
@@ -70,11 +77,11 @@ int32_t iniPropertyEOL(IniHandle ini) INI_NOEXCEPT;
     assigns name[0 .. INI_NAME_MAX] \from iniLibraryState, ini;
     ensures name_ended: valid_read_string(name);
     ensures name_bounded: strlen(name) <= INI_NAME_MAX; */
-int32_t iniProperty(IniHandle ini, char *name) INI_NOEXCEPT;
+int32_t iniProperty(IniHandle ini, char *name) DIRERIZI_NOEXCEPT;
 
 /* Moves the cursor to the next property, or past the last. */
 /*@ assigns iniLibraryState \from iniLibraryState, ini; */
-int32_t iniPropertyNext(IniHandle ini) INI_NOEXCEPT;
+int32_t iniPropertyNext(IniHandle ini) DIRERIZI_NOEXCEPT;
 
 #ifdef __cplusplus
 }

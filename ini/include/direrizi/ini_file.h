@@ -38,8 +38,8 @@
  * time, but a handle must not be used by two threads at once, since even
  * reading moves its cursors.
  */
-#ifndef INI_FILE_H
-#define INI_FILE_H
+#ifndef DIRERIZI_INI_FILE_H
+#define DIRERIZI_INI_FILE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -102,7 +102,7 @@ typedef struct IniError {
  * open. A regular file longer than INI_SIZE_MAX is refused before it is
  * read; any other file is read no further than that.
  */
-IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) INI_NOEXCEPT;
+IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) DIRERIZI_NOEXCEPT;
 
 /*
  * As iniFileOpen, from the open descriptor fd (a pipe or standard input, for
@@ -110,7 +110,7 @@ IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) INI_NOE
  * open. name stands for the file in messages.
  */
 IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini,
-                        IniError *error) INI_NOEXCEPT;
+                        IniError *error) DIRERIZI_NOEXCEPT;
 
 /*
  * As iniFileOpen, from the length bytes at text, which the handle does not
@@ -118,10 +118,10 @@ IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini,
  * file in messages.
  */
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
-                          IniHandle *ini, IniError *error) INI_NOEXCEPT;
+                          IniHandle *ini, IniError *error) DIRERIZI_NOEXCEPT;
 
 /* Releases a handle. NULL is allowed and does nothing. */
-void iniFileClose(IniHandle ini) INI_NOEXCEPT;
+void iniFileClose(IniHandle ini) DIRERIZI_NOEXCEPT;
 
 /*
  * The section walk, in file order, with a cursor of its own: it does not
@@ -137,10 +137,10 @@ void iniFileClose(IniHandle ini) INI_NOEXCEPT;
  * entry's name and 0 past the end, where it writes an empty name. iniObject
  * and iniObjectFirst/Next work the same way over sections.
  */
-int32_t iniObjectFirst(IniHandle ini) INI_NOEXCEPT;
-int32_t iniObjectEOL(IniHandle ini) INI_NOEXCEPT;
-int32_t iniObject(IniHandle ini, char *name) INI_NOEXCEPT;
-int32_t iniObjectNext(IniHandle ini) INI_NOEXCEPT;
+int32_t iniObjectFirst(IniHandle ini) DIRERIZI_NOEXCEPT;
+int32_t iniObjectEOL(IniHandle ini) DIRERIZI_NOEXCEPT;
+int32_t iniObject(IniHandle ini, char *name) DIRERIZI_NOEXCEPT;
+int32_t iniObjectNext(IniHandle ini) DIRERIZI_NOEXCEPT;
 
 /*
  * The bytes that the whole entry list of section objectName needs: each
@@ -150,7 +150,7 @@ int32_t iniObjectNext(IniHandle ini) INI_NOEXCEPT;
  * P + iniObjectMeasure(...) + 1 bytes, the one byte being the listing's
  * spare byte.
  */
-int64_t iniObjectMeasure(IniHandle ini, const char *objectName) INI_NOEXCEPT;
+int64_t iniObjectMeasure(IniHandle ini, const char *objectName) DIRERIZI_NOEXCEPT;
 
 #ifdef __cplusplus
 }
