@@ -5,10 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 #include "list_buffer.h"
 #include "options.h"
+#include "shell_quote.h"
 
 using namespace direrizi;
 
@@ -19,20 +23,34 @@ constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoSuchSection = 3;
 
+// The most sections that differ only in case that the note of a missing
+// section names; past them it counts the rest.
+constexpr long kCaseVariantsNamed = 5;
+
+// A name on a line of stdout: escaped unless plain, when escaping is on, so
+// that nothing from the file can drive a terminal.
+void printName(std::string_view name, bool escape)
+{
+    if (escape && !isPlainName(name)) {
+        const std::string shown = shellEscapeAlways(name);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+    } else {
+        std::fwrite(name.data(), 1, name.size(), stdout);
+    }
+    std::fputc('\n', stdout);
+}
+
 // One line per NUL-ended item, and what follows the last NUL as a last line.
-void printText(const char *list, std::size_t length)
+void printText(const char *list, std::size_t length, bool escape)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < length; ++i)
         if (list[i] == '\0') {
-            std::fwrite(list + from, 1, i - from, stdout);
-            std::fputc('\n', stdout);
+            printName(std::string_view(list + from, i - from), escape);
             from = i + 1;
         }
-    if (from < length) {
-        std::fwrite(list + from, 1, length - from, stdout);
-        std::fputc('\n', stdout);
-    }
+    if (from < length)
+        printName(std::string_view(list + from, length - from), escape);
 }
 
 // The note on a cut list: how much is missing, and the --size that would
@@ -40,9 +58,10 @@ void printText(const char *list, std::size_t length)
 void noteCut(const Options &options, std::size_t length, int64_t needed)
 {
     std::fprintf(stderr,
-                 "list-entries: the list was cut: %zu of the %lld bytes that section '%s' "
+                 "list-entries: the list was cut: %zu of the %lld bytes that section %s "
                  "needs; ",
-                 length, static_cast<long long>(needed), options.section.c_str());
+                 length, static_cast<long long>(needed),
+                 shellEscapeAlways(options.section).c_str());
     const int64_t fits = options.start + needed + 1;
     if (fits <= kMaxSize)
         std::fprintf(stderr, "--size %lld would hold it all\n", static_cast<long long>(fits));
@@ -51,7 +70,7 @@ void noteCut(const Options &options, std::size_t length, int64_t needed)
                      static_cast<long>(options.start));
 }
 
-int listSection(IniHandle ini, const Options &options)
+int listSection(IniHandle ini, const Options &options, bool escape)
 {
     const ListBuffer buffer(options.size);
     if (buffer.data() == nullptr) {
@@ -68,7 +87,7 @@ int listSection(IniHandle ini, const Options &options)
     if (options.raw)
         std::fwrite(list, 1, length, stdout);
     else
-        printText(list, length);
+        printText(list, length, escape);
 
     const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
     std::fflush(stdout); // the note follows the list it is about
@@ -77,12 +96,12 @@ int listSection(IniHandle ini, const Options &options)
     return 0;
 }
 
-void printSections(IniHandle ini)
+void printSections(IniHandle ini, bool escape)
 {
     char name[INI_NAME_MAX + 1];
     for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
         iniObject(ini, name);
-        std::puts(name);
+        printName(name, escape);
     }
 }
 
@@ -95,21 +114,49 @@ bool equalIgnoringAsciiCase(const char *a, const char *b)
     return *a == *b;
 }
 
-// Names the missing section and, since a wrong case is the likely slip, each
-// section that matches it but for ASCII case.
+// Names the missing section and, since a wrong case is the likely slip, the
+// first few sections that match it but for ASCII case, and how many more.
 void noteMissing(IniHandle ini, const std::string &section, const std::string &fileName)
 {
-    std::string note = "list-entries: " + fileName + " has no section '" + section + "'";
-    const char *joiner = "; sections that differ only in case: '";
+    std::string note = "list-entries: " + fileName + " has no section " +
+                       shellEscapeAlways(section);
+    const char *joiner = "; sections that differ only in case: ";
+    long variants = 0;
     char name[INI_NAME_MAX + 1];
     for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
         iniObject(ini, name);
-        if (equalIgnoringAsciiCase(name, section.c_str())) {
-            note += joiner + std::string(name) + "'";
-            joiner = ", '";
+        if (!equalIgnoringAsciiCase(name, section.c_str()))
+            continue;
+        if (++variants <= kCaseVariantsNamed) {
+            note += joiner + shellEscapeAlways(name);
+            joiner = ", ";
         }
     }
+    if (variants > kCaseVariantsNamed)
+        note += " and " + std::to_string(variants - kCaseVariantsNamed) + " more";
     std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+// Opens FILE itself, so that its messages can carry the whole path: the INI
+// layer's message has a fixed size, and a long path would give way in it.
+// The layer is handed an empty name, so that its message is ":LINE: reason"
+// or ": reason", put after the path.
+IniHandle openIni(const Options &options, const std::string &fileName)
+{
+    const bool fromStdin = options.file == kStandardInput;
+    const int fd = fromStdin ? 0 : open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "list-entries: %s: %s\n", fileName.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    IniHandle ini = nullptr;
+    IniError error;
+    const IniStatus opened = iniFileOpenFd(fd, "", &ini, &error);
+    if (!fromStdin)
+        (void)close(fd); // read only: all it held has been read
+    if (opened != INI_OK)
+        std::fprintf(stderr, "list-entries: %s%s\n", fileName.c_str(), error.message);
+    return ini;
 }
 
 // What is written to stdout must have got there: a failed write is an error.
@@ -129,7 +176,9 @@ int main(int argc, char **argv)
     Options options;
     std::string reason;
     if (!parseOptions(argc, argv, options, reason)) {
-        std::fprintf(stderr, "list-entries: %s\n%s", reason.c_str(), kUsage);
+        if (!reason.empty())
+            std::fprintf(stderr, "list-entries: %s\n", reason.c_str());
+        std::fputs("Try 'list-entries --help' for more information.\n", stderr);
         return kUsageError;
     }
     if (options.mode == Options::Mode::Help) {
@@ -141,25 +190,22 @@ int main(int argc, char **argv)
         return flushed(0);
     }
 
-    const bool fromStdin = options.file == kStandardInput;
-    const std::string fileName = fromStdin ? kStandardInputName : options.file;
-    IniHandle ini = nullptr;
-    IniError error;
-    const IniStatus opened = fromStdin
-                                 ? iniFileOpenFd(0, kStandardInputName, &ini, &error)
-                                 : iniFileOpen(options.file.c_str(), &ini, &error);
-    if (opened != INI_OK) {
-        std::fprintf(stderr, "list-entries: %s\n", error.message);
+    const std::string fileName = options.file == kStandardInput
+                                     ? kStandardInputName
+                                     : shellEscapeAlways(options.file);
+    IniHandle ini = openIni(options, fileName);
+    if (ini == nullptr)
         return kFailed;
-    }
+    const bool escape = options.names == Options::Names::Escape ||
+                        (options.names == Options::Names::Auto && isatty(1) == 1);
     int status = 0;
     if (options.mode == Options::Mode::Sections) {
-        printSections(ini);
+        printSections(ini, escape);
     } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
         noteMissing(ini, options.section, fileName);
         status = kNoSuchSection;
     } else {
-        status = listSection(ini, options);
+        status = listSection(ini, options, escape);
     }
     iniFileClose(ini);
     return flushed(status);

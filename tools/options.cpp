@@ -1,20 +1,19 @@
 #include "options.h"
 
-#include <cstring>
+#include <getopt.h>
+
 #include <vector>
 
 #include <direrizi/ini_file.h>
+#include "shell_quote.h"
 
 namespace direrizi {
 
-const char kUsage[] =
-    "usage: list-entries [--size N] [--start P] [--raw] FILE SECTION\n"
-    "       list-entries --sections FILE\n"
-    "       list-entries --help | --version\n";
-
 std::string helpText()
 {
-    return std::string(kUsage) +
+    return std::string("usage: list-entries [--size N] [--start P] [--raw] FILE SECTION\n"
+                       "       list-entries --sections FILE\n"
+                       "       list-entries --help | --version\n") +
            "\n"
            "Lists the entry names of SECTION of the INI file FILE as the installer's\n"
            "listing lays them in a buffer of N bytes from position P: one line per\n"
@@ -23,6 +22,12 @@ std::string helpText()
            "so and gives the --size that would hold it all, or says that none can\n"
            "from P. The buffer costs only the pages that the list writes.\n"
            "FILE - is standard input. SECTION is matched with its case.\n"
+           "\n"
+           "Names are bytes. On a terminal, a name that is not valid UTF-8 or holds a\n"
+           "control character is shown quoted and escaped as a shell reads it back\n"
+           "('A'$'\\033''[2J'), as ls --quoting-style=shell-escape-always does; other\n"
+           "names as they are. Through a pipe or into a file, names are written as\n"
+           "they are. Messages quote every name and path in that form.\n"
            "\n"
            "Options:\n"
            "  --size N, --size=N    the buffer's size in bytes, from 0 to " +
@@ -36,9 +41,14 @@ std::string helpText()
            "                        a line (entries before the first section header\n"
            "                        make a section named \"\", an empty line); takes\n"
            "                        no --size, --start or --raw\n"
+           "  --escape              show every name that is not plain escaped, also\n"
+           "                        when stdout is not a terminal\n"
+           "  --literal             write every name as it is, also to a terminal\n"
            "  -h, --help            print this help and exit\n"
            "  --version             print the name and version and exit\n"
            "  --                    end the options; FILE may then begin with -\n"
+           "\n"
+           "A long option may be cut to any prefix that names it alone (--si 10).\n"
            "\n"
            "Exit status:\n"
            "  0  the list or the section names were printed, also when the list was\n"
@@ -55,6 +65,7 @@ std::string helpText()
 namespace {
 
 // A plain decimal number from 0 to max: digits only, no sign, no blanks.
+// It stops as soon as the value passes max, so no length of digits wraps.
 bool parseCount(const char *text, int32_t max, int32_t &value)
 {
     if (*text == '\0')
@@ -71,22 +82,20 @@ bool parseCount(const char *text, int32_t max, int32_t &value)
     return true;
 }
 
-// The value of --name=V or --name V; advances i past what it used.
-bool optionValue(int argc, char **argv, int &i, const char *name, const char *&value)
-{
-    const std::size_t n = std::strlen(name);
-    const char *arg = argv[i];
-    if (std::strncmp(arg, name, n) != 0)
-        return false;
-    if (arg[n] == '=') {
-        value = arg + n + 1;
-        return true;
-    }
-    if (arg[n] != '\0')
-        return false;
-    value = i + 1 < argc ? argv[++i] : nullptr;
-    return true;
-}
+enum LongOnly { kSize = 256, kStart, kRaw, kSections, kEscape, kLiteral, kVersion };
+
+// In this order, which getopt_long's message of an ambiguous prefix follows.
+const option kLongOptions[] = {
+    {"size", required_argument, nullptr, kSize},
+    {"start", required_argument, nullptr, kStart},
+    {"sections", no_argument, nullptr, kSections},
+    {"raw", no_argument, nullptr, kRaw},
+    {"escape", no_argument, nullptr, kEscape},
+    {"literal", no_argument, nullptr, kLiteral},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
 
 } // namespace
 
@@ -96,59 +105,73 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         reason = std::move(why);
         return false;
     };
-    std::vector<std::string> operands;
+    // getopt_long names argv[0] in its messages, and every message of the
+    // command begins with its name, whatever path it was run by.
+    std::vector<char *> args(argv, argv + argc);
+    std::string name = kCommandName;
+    args[0] = name.data();
+    args.push_back(nullptr);
+
     const char *sizeText = nullptr;
     const char *startText = nullptr;
-    bool endOfOptions = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        const char *value = nullptr;
-        if (endOfOptions || arg[0] != '-' || arg[1] == '\0') {
-            operands.emplace_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            endOfOptions = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+    optind = 1;
+    opterr = 1;
+    for (int c; (c = getopt_long(argc, args.data(), "h", kLongOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 'h':
             options.mode = Options::Mode::Help;
             return true;
-        } else if (std::strcmp(arg, "--version") == 0) {
+        case kVersion:
             options.mode = Options::Mode::Version;
             return true;
-        } else if (std::strcmp(arg, "--raw") == 0) {
+        case kSize:
+            sizeText = optarg;
+            break;
+        case kStart:
+            startText = optarg;
+            break;
+        case kRaw:
             options.raw = true;
-        } else if (std::strcmp(arg, "--sections") == 0) {
+            break;
+        case kSections:
             options.mode = Options::Mode::Sections;
-        } else if (optionValue(argc, argv, i, "--size", value)) {
-            if (value == nullptr)
-                return refuse("--size needs a value");
-            sizeText = value;
-        } else if (optionValue(argc, argv, i, "--start", value)) {
-            if (value == nullptr)
-                return refuse("--start needs a value");
-            startText = value;
-        } else {
-            return refuse(std::string("unknown option ") + arg);
+            break;
+        case kEscape:
+            options.names = Options::Names::Escape;
+            break;
+        case kLiteral:
+            options.names = Options::Names::Literal;
+            break;
+        default: // getopt_long has said what is wrong
+            return refuse("");
         }
     }
 
     const bool sections = options.mode == Options::Mode::Sections;
     if (sections) {
         // They shape a list, and --sections prints none.
-        for (const auto &[given, name] : {std::pair{sizeText != nullptr, "--size"},
-                                          std::pair{startText != nullptr, "--start"},
-                                          std::pair{options.raw, "--raw"}})
+        for (const auto &[given, option] : {std::pair{sizeText != nullptr, "--size"},
+                                            std::pair{startText != nullptr, "--start"},
+                                            std::pair{options.raw, "--raw"}})
             if (given)
-                return refuse(std::string("--sections takes no ") + name);
+                return refuse(std::string("--sections takes no ") + option);
     }
+    // Raw bytes are the list as laid down: there is no name to escape.
+    if (options.raw && options.names == Options::Names::Escape)
+        return refuse("--raw takes no --escape");
     if (sizeText != nullptr && !parseCount(sizeText, kMaxSize, options.size))
-        return refuse("--size must be a decimal number from 0 to " + std::to_string(kMaxSize));
+        return refuse("invalid --size " + shellEscapeAlways(sizeText) +
+                      ": not a decimal number from 0 to " + std::to_string(kMaxSize));
     if (startText != nullptr && !parseCount(startText, options.size, options.start))
-        return refuse("--start must be a decimal number from 0 to the size, " +
+        return refuse("invalid --start " + shellEscapeAlways(startText) +
+                      ": not a decimal number from 0 to the size, " +
                       std::to_string(options.size));
 
-    const std::size_t wanted = sections ? 1 : 2;
-    if (operands.size() > wanted)
-        return refuse("too many operands, from '" + operands[wanted] + "' on");
-    if (operands.size() < wanted)
+    const int wanted = sections ? 1 : 2;
+    char *const *operands = args.data() + optind; // in order, once getopt_long permuted them
+    if (argc - optind > wanted)
+        return refuse("too many operands, from " + shellEscapeAlways(operands[wanted]) + " on");
+    if (argc - optind < wanted)
         return refuse(sections ? "--sections needs FILE" : "FILE and SECTION are needed");
     options.file = operands[0];
     if (!sections)

@@ -12,18 +12,20 @@ constexpr int32_t kDefaultSize = 65536;
 // committed only where the list writes, so a large size costs no memory.
 constexpr int32_t kMaxSize = INT32_MAX;
 
+// The command's name in every message, however it was run.
+constexpr char kCommandName[] = "list-entries";
+
 // FILE as standard input, and the name that messages give it.
 constexpr char kStandardInput[] = "-";
 constexpr char kStandardInputName[] = "standard input";
-
-// The usage lines, printed after a usage error.
-extern const char kUsage[];
 
 // The usage, every option with its default and limit, and the exit statuses.
 std::string helpText();
 
 struct Options {
     enum class Mode { List, Sections, Help, Version } mode = Mode::List;
+    // How names reach stdout: escaped when it is a terminal, unless forced.
+    enum class Names { Auto, Escape, Literal } names = Names::Auto;
     bool raw = false;
     int32_t size = kDefaultSize;
     int32_t start = 0;
@@ -31,8 +33,9 @@ struct Options {
     std::string section;
 };
 
-// Reads argv into options. Returns false with a reason on a usage error.
-// --help (or -h) and --version win over anything after them.
+// Reads argv with getopt_long into options. Returns false on a usage error,
+// with a reason to print, or an empty reason when getopt_long has printed
+// its own message. --help (or -h) and --version win over anything after them.
 bool parseOptions(int argc, char **argv, Options &options, std::string &reason);
 
 } // namespace direrizi
