@@ -102,6 +102,10 @@ bool isPlainName(std::string_view name)
 
 // Text goes in '...'; a run of bytes to escape goes in $'...', entered by
 // closing the quote and left by opening a new one, as ls does it: 'A'$'\033''x'.
+// Where a name holds a ' and ends in an escape, coreutils 9.1's ls carries
+// its escape state into a second pass: it starts such a name with three
+// quotes, or, when the name also begins with an escape, drops the $ that a
+// shell needs. The form here is the one ls gives every other name.
 std::string shellEscapeAlways(std::string_view name)
 {
     std::string out = "'";
