@@ -58,8 +58,8 @@ std::string helpText()
            "     bytes); the buffer's address space cannot be had; or the output\n"
            "     cannot be written\n"
            "  2  a usage error\n"
-           "  3  FILE has no section SECTION; a note names any section that differs\n"
-           "     from it only in ASCII case\n";
+           "  3  FILE has no section SECTION; a note names the first five sections\n"
+           "     that differ from it only in ASCII case, and counts the rest\n";
 }
 
 namespace {
