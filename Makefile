@@ -1,6 +1,6 @@
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package package-check clean
+.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package package-repro package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -62,12 +62,18 @@ prove: build
 	build/prove/prove-listing
 
 # The Debian packages for i386, built from a copy of the tree in
-# build/debian/src and checked with lintian; they land in build/debian/.
+# build/debian/src as Debian's build daemons do, tests included, and checked
+# with blhc and lintian; they land in build/debian/.
 deb_dir = build/debian
 package: setup
 	package/build-debs $(deb_dir)
 
-# The packages installed with apt-get, used, and purged: root only.
+# The packages built twice with reprotest, every .deb identical: root only.
+package-repro: setup
+	package/repro-debs $(deb_dir)
+
+# The packages built, built reproducibly, tested as installed with
+# autopkgtest and purged, then installed and purged by piuparts: root only.
 package-check: setup
 	package/check-debs $(deb_dir)
 

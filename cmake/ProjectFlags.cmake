@@ -32,6 +32,12 @@ if(NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
   target_compile_options(hardening_compile INTERFACE ${deb_CPPFLAGS}
     $<$<COMPILE_LANGUAGE:C>:${deb_CFLAGS}> $<$<COMPILE_LANGUAGE:CXX>:${deb_CXXFLAGS}>)
   target_link_options(hardening_link INTERFACE ${deb_LDFLAGS})
+  # The listing takes the same set less the stack protector (see
+  # listing_codegen), and so the prefix maps that keep the build path out
+  # of its debug information, and _FORTIFY_SOURCE, under which it still
+  # calls the plain strlen and strncpy (abi.module checks it).
+  list(FILTER deb_CXXFLAGS EXCLUDE REGEX "^-fstack-protector")
+  set(listing_hardening ${deb_CPPFLAGS} ${deb_CXXFLAGS})
 endif()
 
 # What all of the project's own code builds with, but the listing module.
@@ -41,8 +47,8 @@ target_link_libraries(project_flags INTERFACE project_warnings hardening_compile
 # EOVERFLOW by a 32-bit off_t.
 target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 
-# How the listing is compiled, with project_warnings and not the hardening
-# set. It needs no C++ runtime: no exceptions pass through it and no type
+# How the listing is compiled, with project_warnings and the hardening set
+# less its stack protector. It needs no C++ runtime: no exceptions pass through it and no type
 # information is used. It has no stack protector: its object may need no
 # symbol beyond the five INI operations and the C string functions, and
 # __stack_chk_fail_local would be one. Its five calls per entry store their
@@ -50,7 +56,7 @@ target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 # each call, which saves a tenth of its instructions per entry. -g changes
 # no instruction: it gives the debug symbols package something to hold.
 add_library(listing_codegen INTERFACE)
-target_compile_options(listing_codegen INTERFACE
+target_compile_options(listing_codegen INTERFACE ${listing_hardening}
   -g -fno-exceptions -fno-rtti -fno-stack-protector -maccumulate-outgoing-args)
 
 # Any finding ends the program with an error, so a test that trips one fails.
