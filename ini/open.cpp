@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "parser.h"
+#include "text_input.h"
 
 using namespace direrizi;
 
@@ -62,7 +62,7 @@ IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error
     return INI_OK;
 }
 
-IniStatus failed(const IniParser &parser, const char *name, IniError *error)
+IniStatus failed(const TextInput &parser, const char *name, IniError *error)
 {
     const IniParser::Failure &f = parser.failure();
     return report(error, f.status, name, f.line, f.reason.c_str());
@@ -102,7 +102,7 @@ IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
             return tooLarge(error, name);
     }
     auto file = std::make_unique<Document>();
-    IniParser parser(*file);
+    TextInput parser(*file);
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
     std::size_t total = 0;
     bool parsing = true;
@@ -129,7 +129,7 @@ IniStatus openText(const char *text, std::size_t length, const char *name, IniHa
     if (length > INI_SIZE_MAX)
         return tooLarge(error, name);
     auto file = std::make_unique<Document>();
-    IniParser parser(*file);
+    TextInput parser(*file);
     if (!parser.feed(text, text + length) || !parser.finish())
         return failed(parser, name, error);
     return opened(std::move(file), ini, error);

@@ -33,6 +33,10 @@ public:
 
     const Failure &failure() const { return failure_; }
 
+    // Fails the open at the line being read, for a fault found in the input
+    // before it reached the parser (in transcoding it): false.
+    bool reject(const std::string &reason) { return fail(reason); }
+
 private:
     enum class State : uint8_t { Lead, EntryName, SectionLead, SectionName, AfterSection, Rest };
     enum class Pending : uint8_t { None, TextAfter, SectionTooLong, EntryTooLong };
