@@ -16,6 +16,7 @@
 #include "ini_document.h"
 #include "text_input.h"
 #include "utf16.h"
+#include "utf16_text.h"
 #include <direrizi/ini_file.h>
 
 namespace {
@@ -24,40 +25,7 @@ using namespace std::string_literals;
 using direrizi::TextInput;
 using direrizi::Utf16Decoder;
 
-enum class Order { Little, Big };
-
-std::string unitBytes(unsigned unit, Order order)
-{
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    return order == Order::Little ? std::string{low, high} : std::string{high, low};
-}
-
-// UTF-8 text (well formed) in UTF-16, written out from its code points.
-std::string utf16(const std::string &utf8, Order order)
-{
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        unsigned c = n == 1 ? lead : lead & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += n;
-        if (c < 0x10000) {
-            out += unitBytes(c, order);
-        } else {
-            out += unitBytes(0xD800 + ((c - 0x10000) >> 10), order);
-            out += unitBytes(0xDC00 + ((c - 0x10000) & 0x3FF), order);
-        }
-    }
-    return out;
-}
-
-std::string marked(const std::string &utf8, Order order)
-{
-    return unitBytes(0xFEFF, order) + utf16(utf8, order);
-}
+using Order = Utf16Order;
 
 // The decoder's output with the input cut at the given offsets, and its
 // fault, if any, after a colon.
@@ -151,7 +119,7 @@ TEST_P(Utf16Fault, StopsThereWithWhatCameBefore)
     for (const Order order : {Order::Little, Order::Big}) {
         std::string in = utf16(c.before, order);
         for (const unsigned unit : c.units)
-            in += unitBytes(unit, order);
+            in += utf16Unit(unit, order);
         if (c.oddByte)
             in += 'x';
         const std::string expected = c.before + ":" + c.fault;
@@ -299,7 +267,7 @@ TEST_P(Utf16Text, ReadsAsTheSameTextInUtf8)
                                                                     : c.text),
               c.expected);
     for (const Order order : {Order::Little, Order::Big}) {
-        const std::string in = marked(c.text, order);
+        const std::string in = markedUtf16(c.text, order);
         EXPECT_EQ(fromText(in), c.expected);
         EXPECT_EQ(fromFile(in), c.expected);
         for (std::size_t piece = 1; piece <= 5; ++piece)
@@ -394,7 +362,7 @@ TEST(Utf16Input, CharactersAcrossReadsAndSlicesReadWhole)
             const std::string expected =
                 "test.ini:5: line is neither a section, an entry with '=', nor a comment";
             ASSERT_EQ(fromText(text), expected);
-            const std::string in = marked(text, order);
+            const std::string in = markedUtf16(text, order);
             EXPECT_EQ(fromText(in), expected) << "pad " << pad;
             EXPECT_EQ(fromFile(in), expected) << "pad " << pad;
         }
@@ -406,10 +374,10 @@ TEST(Utf16Input, APipeDeliveringShortWritesReadsWhole)
     const std::string text = "[s]\r\nk\xF0\x9F\x98\x80=1\r\n\xC3\xA4=2\r\n" + ascii40 + "=3\n";
     const std::string names = "[s] k\xF0\x9F\x98\x80 \xC3\xA4 " + ascii40;
     for (const Order order : {Order::Little, Order::Big}) {
-        EXPECT_EQ(fromPipe(marked(text, order)), names);
-        EXPECT_EQ(fromPipe(marked(text + "bad\n", order)),
+        EXPECT_EQ(fromPipe(markedUtf16(text, order)), names);
+        EXPECT_EQ(fromPipe(markedUtf16(text + "bad\n", order)),
                   "test.ini:5: line is neither a section, an entry with '=', nor a comment");
-        EXPECT_EQ(fromPipe(marked(text, order) + "x"),
+        EXPECT_EQ(fromPipe(markedUtf16(text, order) + "x"),
                   "test.ini:5: odd number of bytes in UTF-16 input");
     }
 }
