@@ -31,7 +31,9 @@
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
- * that passes INI_COUNT_MAX.
+ * that passes INI_COUNT_MAX. Whatever the fault, the first in file order is
+ * the one reported and nothing after it is read: a line's fault is known at
+ * the line's end, a NUL byte at once.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
