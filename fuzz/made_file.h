@@ -60,8 +60,11 @@ public:
             if (in_.remaining_bytes() > 0 || in_.ConsumeBool())
                 text += in_.ConsumeBool() ? "\r\n" : "\n";
         }
-        // A first name that starts with the mark keeps it only behind one.
-        if (!wellFormed_ && (byteOrderMark || text.compare(0, 3, kByteOrderMark) == 0))
+        // A first name that starts with the mark keeps it only behind one,
+        // and one that starts with UTF-16's mark is read as bytes only so.
+        if (!wellFormed_ && (byteOrderMark || text.compare(0, 3, kByteOrderMark) == 0 ||
+                             text.compare(0, 2, "\xFF\xFE") == 0 ||
+                             text.compare(0, 2, "\xFE\xFF") == 0))
             text.insert(0, kByteOrderMark);
     }
 

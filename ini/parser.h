@@ -32,6 +32,10 @@ public:
 
     const Failure &failure() const { return failure_; }
 
+    // Reads the input from its first byte as text, a byte-order mark there
+    // too: the input's own mark has been read before, as UTF-16's is.
+    void markRead() { started_ = true; }
+
     // Fails the open at the line being read, for a fault found in the input
     // before it reached the parser (in transcoding it): false.
     bool reject(const std::string &reason) { return fail(reason); }

@@ -85,10 +85,8 @@ bool TextInput::begin(std::size_t held, const char *p, const char *end)
         decoder_.emplace(head_[0] == 0xFF ? Utf16Decoder::Order::LittleEndian
                                           : Utf16Decoder::Order::BigEndian);
         out_.reset(new char[Utf16Decoder::bound(kSlice)]);
-        // The parser has begun: a U+FEFF after the mark is text, as a second
-        // mark is in UTF-8.
-        if (!parser_.feed(head, head))
-            return false;
+        // A U+FEFF after the mark is text, as a second mark is in UTF-8.
+        parser_.markRead();
         const std::size_t markInHead = std::min(held, kMarkLength);
         return transcode(head + markInHead, head + held) &&
                transcode(p + (kMarkLength - markInHead), end);

@@ -341,11 +341,16 @@ TEST_P(Utf16Rejected, FailsNamingTheLine)
 INSTANTIATE_TEST_SUITE_P(Faults, Utf16Rejected, ::testing::ValuesIn(rejectCases),
                          ByBehaviour());
 
-TEST(Utf16Input, MarksAloneOpenEmpty)
+// Only the input's first bytes say it is UTF-16: after a UTF-8 mark, or
+// anywhere else, UTF-16's mark is two bytes of a name.
+TEST(Utf16Input, OnlyAMarkAtTheStartCounts)
 {
     EXPECT_EQ(fromText(le), "");
     EXPECT_EQ(fromText(be), "");
     EXPECT_EQ(inPieces(le, 1), "");
+    EXPECT_EQ(fromText("\xEF\xBB\xBF\xFF\xFEk=1\n"), "[] \xFF\xFEk");
+    EXPECT_EQ(inPieces("\xEF\xBB\xBF\xFE\xFFk=1\n", 1), "[] \xFE\xFFk");
+    EXPECT_EQ(fromText("k=1\n\xFF\xFE=2\n"), "[] k \xFF\xFE");
 }
 
 // Reads of 64 KiB end at every unit of a surrogate pair, a CRLF and a
