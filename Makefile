@@ -4,7 +4,7 @@
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := listing ini_open ini_roundtrip
+FUZZ_TARGETS := listing ini_open ini_roundtrip ini_roundtrip_utf16
 
 all: build
 

@@ -122,14 +122,17 @@ bool measure(std::vector<Program> &programs, const std::string &dir)
 bool endToEnd(const std::string &dir)
 {
     const std::string file = dir + "/large.ini";
+    const std::string file16 = dir + "/large-utf16le.ini";
     IniTextCounts counts;
-    if (!writeLargeFile(file, counts)) {
+    if (!writeLargeFile(file, counts) || !writeUtf16Copy(file, file16)) {
         std::printf("cannot write %s\n", file.c_str());
         return false;
     }
     const std::string size = std::to_string(counts.listedBytes + 1); // the whole list fits
     std::vector<Program> programs = {
         {"list-entries", {BENCH_LIST_ENTRIES, "--raw", "--size", size, file, kListedSection}, true},
+        {"  in UTF-16LE", {BENCH_LIST_ENTRIES, "--raw", "--size", size, file16, kListedSection},
+         true},
         {"inih", {BENCH_PEER_INIH, file, kListedSection}, true},
         {"SimpleIni", {BENCH_PEER_SIMPLEINI, file, kListedSection}, true},
         {"wc -l", {"wc", "-l", file}, false},
@@ -144,6 +147,7 @@ bool endToEnd(const std::string &dir)
     for (const Program &p : programs)
         (void)std::remove((dir + "/out-" + p.name).c_str()); // the directory goes anyway
     (void)std::remove(file.c_str());
+    (void)std::remove(file16.c_str());
     if (!ran)
         return false;
 
@@ -157,8 +161,9 @@ bool endToEnd(const std::string &dir)
     std::printf("%-14s %9s %5s %16s %14s %10s\n", "program", "seconds", "runs",
                 "x list-entries", "x wc -l floor", "peak MiB");
     const Program &ours = programs[0];
-    const Program &inih = programs[1];
-    const Program &floor = programs[3];
+    const Program &utf16 = programs[1];
+    const Program &inih = programs[2];
+    const Program &floor = programs[4];
     for (const Program &p : programs)
         std::printf("%-14s %9.3f %5d %16.2f %14.1f %10.1f\n", p.name, p.best.seconds, p.runs,
                     p.best.seconds / ours.best.seconds, p.best.seconds / floor.best.seconds,
@@ -167,15 +172,21 @@ bool endToEnd(const std::string &dir)
     const double faster = inih.best.seconds / ours.best.seconds;
     const double overFloor = ours.best.seconds / floor.best.seconds;
     const double bound = boundMiB(counts);
-    std::printf("\nthe three lists identical, %llu bytes: %s\n",
+    const double utf16Ratio = utf16.best.seconds / ours.best.seconds;
+    std::printf("\nthe four lists identical, %llu bytes: %s\n",
                 static_cast<unsigned long long>(counts.listedBytes), same ? "yes" : "NO");
     std::printf("list-entries against inih: %.2fx faster (target at least 4x)\n", faster);
     std::printf("list-entries against wc -l: %.2fx its time (target at most 6x)\n", overFloor);
-    std::printf("list-entries peak memory: %.1f MiB (target at most %.1f MiB: %.1f MiB of "
-                "names + 16 bytes x %llu entries and sections + 16 MiB)\n",
-                ours.best.peakMiB, bound, static_cast<double>(counts.nameBytes) / (1024 * 1024),
+    std::printf("list-entries on the file in UTF-16LE: %.2fx its time in UTF-8 (target at "
+                "most 2x)\n",
+                utf16Ratio);
+    std::printf("list-entries peak memory: %.1f MiB, %.1f MiB in UTF-16LE (target at most "
+                "%.1f MiB: %.1f MiB of names + 16 bytes x %llu entries and sections + 16 MiB)\n",
+                ours.best.peakMiB, utf16.best.peakMiB, bound,
+                static_cast<double>(counts.nameBytes) / (1024 * 1024),
                 static_cast<unsigned long long>(counts.entries + counts.sections));
-    return same && faster >= 4 && overFloor <= 6 && ours.best.peakMiB <= bound;
+    return same && faster >= 4 && overFloor <= 6 && utf16Ratio <= 2 &&
+           ours.best.peakMiB <= bound && utf16.best.peakMiB <= bound;
 }
 
 // The child's side of the section table.

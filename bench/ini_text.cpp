@@ -57,11 +57,15 @@ public:
 
     void line(const std::string &text)
     {
+        bytes(text.data(), text.size());
+        bytes("\n", 1);
+    }
+
+    void bytes(const char *p, std::size_t n)
+    {
         if (file_ != nullptr)
-            (void)std::fwrite(text.data(), 1, text.size(), file_.get());
-        if (file_ != nullptr)
-            (void)std::fputc('\n', file_.get());
-        counts.bytes += text.size() + 1;
+            (void)std::fwrite(p, 1, n, file_.get());
+        counts.bytes += n;
     }
 
     bool close()
@@ -118,4 +122,22 @@ bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entr
     }
     counts = out.counts;
     return out.close();
+}
+
+bool writeUtf16Copy(const std::string &from, const std::string &to)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(from.c_str(), "rb"),
+                                                              &std::fclose);
+    Writer out(to);
+    if (in == nullptr || !out.ok())
+        return false;
+    out.bytes("\xFF\xFE", 2);
+    char ascii[65536];
+    char units[2 * sizeof ascii] = {};
+    for (std::size_t n; (n = std::fread(ascii, 1, sizeof ascii, in.get())) > 0;) {
+        for (std::size_t i = 0; i < n; ++i)
+            units[2 * i] = ascii[i];
+        out.bytes(units, 2 * n);
+    }
+    return std::ferror(in.get()) == 0 && out.close();
 }

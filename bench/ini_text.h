@@ -29,4 +29,8 @@ bool writeLargeFile(const std::string &path, IniTextCounts &counts);
 bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entries,
                        IniTextCounts &counts);
 
+// The file at from, ASCII as the ones above are, in UTF-16LE with its byte
+// order mark at to: the same text in twice the bytes.
+bool writeUtf16Copy(const std::string &from, const std::string &to);
+
 #endif

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "parser.h"
+#include "text_input.h"
 
 using namespace direrizi;
 
@@ -62,35 +62,18 @@ IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error
     return INI_OK;
 }
 
-IniStatus failed(const IniParser &parser, const char *name, IniError *error)
+IniStatus failed(const TextInput &parser, const char *name, IniError *error)
 {
     const IniParser::Failure &f = parser.failure();
     return report(error, f.status, name, f.line, f.reason.c_str());
 }
 
-// Fills buffer from fd until it is full or the input ends: the bytes read,
-// or -1 with errno set.
-ssize_t fill(int fd, char *buffer, std::size_t size)
-{
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = read(fd, buffer + filled, size - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
-}
-
-// Reads fd to its end through one buffer, parsing as it goes, and no
-// further than one byte past the limit: a regular file's size is known
-// before reading, a pipe's only by reading. Input that breaks the format is
-// still read to its end, so that a read error or the size limit is what
-// opening reports, as for input read whole before parsing.
+// Reads fd through one buffer and parses each read's bytes as they come,
+// so that it stops at the first fault in file order: a line that breaks
+// the format (known at the line's end, a NUL at once), a read error, or a
+// limit. A bad line at the start of an endless or slow input is told at
+// once. A regular file's size is known before reading, a pipe's only by
+// reading, and no more than one byte past the limit is read.
 IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
 {
     // What is read is what lies past the descriptor's offset, not the whole file.
@@ -102,23 +85,27 @@ IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
             return tooLarge(error, name);
     }
     auto file = std::make_unique<Document>();
-    IniParser parser(*file);
+    TextInput parser(*file);
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
     std::size_t total = 0;
-    bool parsing = true;
     for (;;) {
         const std::size_t wanted = std::min(INI_READ_SIZE, INI_SIZE_MAX + 1 - total);
-        const ssize_t got = fill(fd, buffer.get(), wanted);
+        const ssize_t got = read(fd, buffer.get(), wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return report(error, INI_ERROR_READ, name, 0, std::strerror(errno));
-        total += static_cast<std::size_t>(got);
-        if (total > INI_SIZE_MAX)
-            return tooLarge(error, name);
-        parsing = parsing && parser.feed(buffer.get(), buffer.get() + got);
-        if (static_cast<std::size_t>(got) < wanted) // the input ended
+        if (got == 0) // the input ended
             break;
+        total += static_cast<std::size_t>(got);
+        // The bytes within the limit come before it.
+        const std::size_t over = total > INI_SIZE_MAX ? total - INI_SIZE_MAX : 0;
+        if (!parser.feed(buffer.get(), buffer.get() + (static_cast<std::size_t>(got) - over)))
+            return failed(parser, name, error);
+        if (over > 0)
+            return tooLarge(error, name);
     }
-    if (!parsing || !parser.finish())
+    if (!parser.finish())
         return failed(parser, name, error);
     return opened(std::move(file), ini, error);
 }
@@ -129,7 +116,7 @@ IniStatus openText(const char *text, std::size_t length, const char *name, IniHa
     if (length > INI_SIZE_MAX)
         return tooLarge(error, name);
     auto file = std::make_unique<Document>();
-    IniParser parser(*file);
+    TextInput parser(*file);
     if (!parser.feed(text, text + length) || !parser.finish())
         return failed(parser, name, error);
     return opened(std::move(file), ini, error);

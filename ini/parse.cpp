@@ -8,6 +8,7 @@ namespace direrizi {
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr uint8_t kMarkSize = 3;
 constexpr std::size_t kShortName = 16;
 
 bool isBlank(char c)
@@ -118,13 +119,30 @@ const char *IniParser::wholeLine(const char *p, const char *end)
     return lineFeed + 1;
 }
 
+// A byte-order mark may come in more than one piece: its bytes are held
+// until it is whole, or parsed as text once a byte breaks it.
 bool IniParser::feed(const char *p, const char *end)
 {
-    if (!started_) {
-        started_ = true;
-        if (end - p >= 3 && std::memcmp(p, kByteOrderMark, 3) == 0)
-            p += 3;
+    for (; !started_ && p < end; ++p) {
+        if (*p != kByteOrderMark[markBytes_])
+            return settleStart() && spans(p, end);
+        started_ = ++markBytes_ == kMarkSize;
     }
+    return spans(p, end);
+}
+
+// The bytes held as the start of a byte-order mark that did not come
+// whole are text.
+bool IniParser::settleStart()
+{
+    if (started_)
+        return true;
+    started_ = true;
+    return spans(kByteOrderMark, kByteOrderMark + markBytes_);
+}
+
+bool IniParser::spans(const char *p, const char *end)
+{
     while (p < end) {
         const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
         if (!span(p, p + n))
@@ -175,12 +193,14 @@ bool IniParser::span(const char *p, const char *end)
 
 bool IniParser::finish()
 {
+    if (!settleStart())
+        return false;
     if (carriageReturn_) {
         carriageReturn_ = false;
         strayReturn_ = true;
     }
     // A last line without its line feed.
-    if ((state_ != State::Lead || nul_ || strayReturn_) && !endLine())
+    if ((state_ != State::Lead || strayReturn_) && !endLine())
         return false;
     closeRun();
     if (file_.sections.first() != nullptr) {
@@ -289,31 +309,26 @@ const char *IniParser::rest(const char *p, const char *end)
             nextReturn_ = find(p, end, '\r');
         if (lineFeed <= nextNul_ && lineFeed <= nextReturn_)
             return lineFeed == end ? end : lineEnd(lineFeed + 1);
-        if (nextNul_ < nextReturn_) {
-            nul_ = true;
-        } else if (nextReturn_ + 1 == lineFeed) {
+        if (nextNul_ < nextReturn_)
+            return nulByte();
+        if (nextReturn_ + 1 == lineFeed) {
             if (lineFeed == end) {
                 carriageReturn_ = true;
                 return end;
             }
             return lineEnd(lineFeed + 1);
-        } else {
-            strayReturn_ = true;
-            p = nextReturn_ + 1;
         }
+        strayReturn_ = true;
+        p = nextReturn_ + 1;
         ignoreSettled(end);
     }
 }
 
-// Once the line has a NUL, only its end still matters, and once it has a
-// stray CR, only a NUL and its end: the open fails there whatever else the
-// line holds. So a line of nothing but NULs, such as /dev/zero gives, is
-// not looked at byte by byte.
+// Once the line has a stray CR, only a NUL and its end still matter: the
+// open fails at one of them whatever else the line holds.
 void IniParser::ignoreSettled(const char *end)
 {
-    if (nul_)
-        nextNul_ = end;
-    if (nul_ || strayReturn_)
+    if (strayReturn_)
         nextReturn_ = end;
 }
 
@@ -324,7 +339,7 @@ bool IniParser::lineByte(const char *&p, const char *end)
     switch (*p) {
     case '\n': p = lineEnd(p + 1); return true;
     case '\r': p = carriageReturn(p, end); return true;
-    case '\0': p = nulByte(p); return true;
+    case '\0': p = nulByte(); return true;
     default: return false;
     }
 }
@@ -343,11 +358,12 @@ const char *IniParser::carriageReturn(const char *p, const char *end)
     return p + 1;
 }
 
-const char *IniParser::nulByte(const char *p)
+// A NUL outranks every other fault of its line, so it fails at once: an
+// input of NULs, such as /dev/zero, is refused without reading on.
+const char *IniParser::nulByte()
 {
-    nul_ = true;
-    state_ = State::Rest;
-    return p + 1;
+    (void)fail("NUL byte in the line");
+    return nullptr;
 }
 
 // Keeps what a name within the limit can hold; a longer one is only counted.
@@ -359,14 +375,13 @@ void IniParser::keep(const char *p, const char *end)
     raw_ += length;
 }
 
-// A line's faults in the order they weigh: a NUL, a stray CR, then what the
-// line's own text breaks.
+// A line's faults, known at its end, in the order they weigh: a stray CR,
+// then what the line's own text breaks. A NUL, which weighs more, has
+// failed before.
 bool IniParser::endLine()
 {
     const State state = state_;
     state_ = State::Lead;
-    if (nul_)
-        return fail("NUL byte in the line");
     if (strayReturn_)
         return fail("carriage return not followed by a line feed");
     switch (pending_) {

@@ -22,10 +22,9 @@ public:
 
     explicit IniParser(Document &file) : file_(file) {}
 
-    // The next piece of the input. The first piece holds at least three
-    // bytes, the length of a byte-order mark, or the whole input. False once
-    // the input has broken the format or a limit, as failure() says; no
-    // piece may follow then. Throws std::bad_alloc.
+    // The next piece of the input, of any length. False once the input has
+    // broken the format or a limit, as failure() says; no piece may follow
+    // then. Throws std::bad_alloc.
     bool feed(const char *p, const char *end);
 
     // The end of the input: false as feed's.
@@ -33,10 +32,20 @@ public:
 
     const Failure &failure() const { return failure_; }
 
+    // Reads the input from its first byte as text, a byte-order mark there
+    // too: the input's own mark has been read before, as UTF-16's is.
+    void markRead() { started_ = true; }
+
+    // Fails the open at the line being read, for a fault found in the input
+    // before it reached the parser (in transcoding it): false.
+    bool reject(const std::string &reason) { return fail(reason); }
+
 private:
     enum class State : uint8_t { Lead, EntryName, SectionLead, SectionName, AfterSection, Rest };
     enum class Pending : uint8_t { None, TextAfter, SectionTooLong, EntryTooLong };
 
+    bool settleStart();
+    bool spans(const char *p, const char *end);
     bool span(const char *p, const char *end);
     const char *wholeLine(const char *p, const char *end);
     const char *lead(const char *p, const char *end);
@@ -50,7 +59,7 @@ private:
     void ignoreSettled(const char *end);
     bool lineByte(const char *&p, const char *end);
     const char *carriageReturn(const char *p, const char *end);
-    const char *nulByte(const char *p);
+    const char *nulByte();
     const char *lineEnd(const char *next) { return endLine() ? next : nullptr; }
 
     void keep(const char *p, const char *end);
@@ -80,8 +89,8 @@ private:
     State state_ = State::Lead;
     Pending pending_ = Pending::None; // why it fails, unless for a NUL or a CR
     bool started_ = false;            // the byte-order mark is behind
+    uint8_t markBytes_ = 0;           // of a byte-order mark, at the start
     bool carriageReturn_ = false;     // the last piece ended in a CR
-    bool nul_ = false;
     bool strayReturn_ = false;        // a CR not followed by LF
     bool sectionLine_ = false;
     int32_t line_ = 1;

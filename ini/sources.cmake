@@ -5,5 +5,7 @@ set(ini_sources
   ${CMAKE_CURRENT_LIST_DIR}/section_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/byte_marks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utf16.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open.cpp)

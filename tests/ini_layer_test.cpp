@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -373,6 +378,112 @@ private:
     int fds_[2] = {-1, -1};
 };
 
+// Writes all of text to fd; false when a write fails (the reader has gone).
+bool writeAll(int fd, const std::string &text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// A pipe whose writer runs in a thread of its own while the layer reads:
+// input that comes in pieces, or that does not end while the reader waits.
+// The writer is given the writing end, closed when it returns, and a
+// future that is ready once the reader is done.
+class WrittenPipe {
+public:
+    using Writer = std::function<void(int fd, const std::shared_future<void> &readerDone)>;
+
+    explicit WrittenPipe(Writer writer)
+    {
+        (void)std::signal(SIGPIPE, SIG_IGN); // a writer left behind gets EPIPE instead
+        EXPECT_EQ(pipe(fds_), 0);
+        writer_ = std::thread([this, writer = std::move(writer)] {
+            writer(fds_[1], readerDone_);
+            close(fds_[1]);
+        });
+    }
+    ~WrittenPipe()
+    {
+        readerDone();
+        close(fds_[0]);
+        writer_.join();
+    }
+    WrittenPipe(const WrittenPipe &) = delete;
+    WrittenPipe &operator=(const WrittenPipe &) = delete;
+    int fd() const { return fds_[0]; }
+    void readerDone()
+    {
+        if (!told_)
+            done_.set_value();
+        told_ = true;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::promise<void> done_;
+    std::shared_future<void> readerDone_ = done_.get_future().share();
+    bool told_ = false;
+    std::thread writer_;
+};
+
+using namespace std::chrono_literals;
+
+// Each write a read of its own: a byte-order mark, a CRLF and a name cut
+// between them, and the start of a mark that does not come whole.
+TEST(OpenFd, ReadsInputWrittenInPiecesWithPausesBetween)
+{
+    const struct {
+        std::vector<std::string> pieces;
+        Names sections;
+        Names entries; // of the first section
+    } cases[] = {
+        {{"\xEF", "\xBB\xBF[s]\nk", "=1\r", "\nm=2\n", "[t]"}, {"s", "t"}, {"k", "m"}},
+        {{"\xEF\xBB", "k=1\n"}, {""}, {"\xEF\xBBk"}},
+    };
+    for (const auto &c : cases) {
+        WrittenPipe in([&c](int fd, const std::shared_future<void> &) {
+            for (const std::string &piece : c.pieces) {
+                (void)writeAll(fd, piece);
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+        IniHandle ini = nullptr;
+        IniError error;
+        ASSERT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_OK)
+            << error.message;
+        EXPECT_EQ(sectionsOf(ini), c.sections);
+        EXPECT_EQ(entriesOf(ini, c.sections.front()), c.entries);
+        iniFileClose(ini);
+    }
+}
+
+// A fault is told once its line has ended, however much input follows or
+// however long it takes to come.
+TEST(OpenFd, ABadLineIsToldWithoutWaitingForTheRest)
+{
+    bool readerWaited = false;
+    {
+        WrittenPipe in([&readerWaited](int fd, const std::shared_future<void> &readerDone) {
+            (void)writeAll(fd, "bad line\n");
+            readerWaited = readerDone.wait_for(30s) == std::future_status::timeout;
+            (void)writeAll(fd, "k=1\n");
+        });
+        IniHandle ini = nullptr;
+        IniError error;
+        EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_ERROR_SYNTAX);
+        in.readerDone();
+        EXPECT_STREQ(error.message,
+                     "standard input:1: line is neither a section, an entry with '=', nor a "
+                     "comment");
+    }
+    EXPECT_FALSE(readerWaited) << "the open waited for input after the bad line";
+}
+
 TEST(OpenFd, ReadsADescriptorToItsEndAndLeavesItOpen)
 {
     Pipe in("[s]\nk=1\nm=2\n");
@@ -446,19 +557,80 @@ TEST(Limits, ADescriptorIsJudgedByWhatLiesPastItsOffset)
     close(fd);
 }
 
-TEST(Limits, AnEndlessInputStopsAtTheLimit)
+// A NUL fails its line at once, so an endless input of them is refused at
+// line 1 without reading on.
+TEST(Limits, AnEndlessInputOfNulsIsRefusedAtItsFirstByte)
 {
     IniHandle ini = nullptr;
     IniError error;
-    EXPECT_EQ(iniFileOpen("/dev/zero", &ini, &error), INI_ERROR_TOO_LARGE);
-    EXPECT_EQ(error.message, "/dev/zero" + tooLargeReason);
+    EXPECT_EQ(iniFileOpen("/dev/zero", &ini, &error), INI_ERROR_SYNTAX);
+    EXPECT_STREQ(error.message, "/dev/zero:1: NUL byte in the line");
 
     const int fd = open("/dev/zero", O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(iniFileOpenFd(fd, "standard input", &ini, &error), INI_ERROR_TOO_LARGE);
-    EXPECT_EQ(error.message, "standard input" + tooLargeReason);
+    EXPECT_EQ(iniFileOpenFd(fd, "standard input", &ini, &error), INI_ERROR_SYNTAX);
+    EXPECT_STREQ(error.message, "standard input:1: NUL byte in the line");
     EXPECT_EQ(ini, nullptr);
     close(fd);
+}
+
+// `length` bytes (a whole number of MiB) of comment lines, but for an entry
+// of section s at the end: input that reaches the size limit without
+// reaching the count limit, quick to make and to parse.
+bool writeComments(int fd, std::size_t length)
+{
+    constexpr std::size_t kLine = 1024;
+    std::string block;
+    while (block.size() < (std::size_t{1} << 20))
+        block += "; " + std::string(kLine - 3, 'c') + "\n";
+    for (std::size_t written = block.size(); written < length; written += block.size())
+        if (!writeAll(fd, block))
+            return false;
+    const std::string tail = "\n[s]\nk=1\n";
+    return writeAll(fd, block.replace(block.size() - tail.size(), tail.size(), tail));
+}
+
+TEST(Limits, InputOfExactlyTheLimitIsRead)
+{
+    TempFile file("");
+    const int out = open(file.path(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    ASSERT_TRUE(writeComments(out, INI_SIZE_MAX));
+    close(out);
+    IniHandle ini = nullptr;
+    IniError error;
+    ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+
+    WrittenPipe in([](int fd, const std::shared_future<void> &) {
+        (void)writeComments(fd, INI_SIZE_MAX);
+    });
+    ASSERT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+}
+
+// One valid byte past the limit, and then no end while the reader waits:
+// the open is refused there, with no more read.
+TEST(Limits, AnEndlessInputOfCommentsIsRefusedOneBytePastTheLimit)
+{
+    bool allRead = false;
+    bool readerWaited = false;
+    {
+        WrittenPipe in([&](int fd, const std::shared_future<void> &readerDone) {
+            allRead = writeComments(fd, INI_SIZE_MAX) && writeAll(fd, ";");
+            readerWaited = readerDone.wait_for(30s) == std::future_status::timeout;
+        });
+        IniHandle ini = nullptr;
+        IniError error;
+        EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_ERROR_TOO_LARGE);
+        in.readerDone();
+        EXPECT_EQ(error.message, "standard input" + tooLargeReason);
+        EXPECT_EQ(ini, nullptr);
+    }
+    EXPECT_TRUE(allRead);
+    EXPECT_FALSE(readerWaited) << "the open waited for input past the limit";
 }
 
 TEST(Limits, TextOverTheLimitIsRefusedUnread)

@@ -26,12 +26,23 @@
  * are appended there. A name that repeats within a section is kept each
  * time, in file order. Values are not kept.
  *
+ * Input that begins with a UTF-16 byte-order mark (FF FE, little-endian, or
+ * FE FF, big-endian) is read as UTF-16 by the same rules, and its names are
+ * given in UTF-8; any other input is read as bytes, as above, and never
+ * guessed at. Its lines are the file's lines. An odd number of bytes, a
+ * surrogate without its pair or a NUL character fails the open at the line
+ * it is on, at once, as a NUL byte does. INI_NAME_MAX counts a name's UTF-8
+ * bytes and INI_SIZE_MAX the input's bytes as read. Input that begins with
+ * a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) is refused at line 1.
+ *
  * Opening fails, naming the line, on a line that is none of the above (such
  * as a line with no '='), a '[' without ']', text after the ']', a name longer
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
- * that passes INI_COUNT_MAX.
+ * that passes INI_COUNT_MAX. Whatever the fault, the first in file order is
+ * the one reported and nothing after it is read: a line's fault is known at
+ * the line's end, a NUL byte at once.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
@@ -71,8 +82,9 @@ typedef enum IniStatus {
  * A handle holds the names, packed, and at most 16 bytes more for each
  * entry and each section (in a 32-bit process, 10 for an entry and 15 for a
  * section at their worst); beside that, while it opens, one read buffer of
- * INI_READ_SIZE bytes, and the ends of the chunks that the names are packed
- * in, well under 16 MiB together.
+ * INI_READ_SIZE bytes, for UTF-16 input one of 1.5 times that for its UTF-8,
+ * and the ends of the chunks that the names are packed in, well under
+ * 16 MiB together.
  * Within INI_SIZE_MAX alone a file could hold 268 million entries ("=" and a
  * line feed each), whose 16 bytes would take all of a 32-bit address space;
  * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
@@ -84,7 +96,9 @@ typedef enum IniStatus {
 /*
  * A file or descriptor is read in pieces of this many bytes, through one
  * buffer that opening reuses and then frees: a handle keeps the names, not
- * the text.
+ * the text. UTF-16 input, a file's or a text's, is turned into UTF-8 in
+ * pieces of this many bytes too, through one more buffer of 1.5 times as
+ * many, so that no text is ever held whole in UTF-8.
  */
 #define INI_READ_SIZE ((size_t)65536)
 

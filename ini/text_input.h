@@ -1,0 +1,47 @@
+// The input's bytes as the parser reads them: input that begins with a
+// UTF-16 byte order mark is turned into UTF-8 on the way, all else goes to
+// the parser untouched. The input may come in pieces of any size.
+#ifndef TEXT_INPUT_H
+#define TEXT_INPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "parser.h"
+#include "utf16.h"
+
+namespace direrizi {
+
+class TextInput {
+public:
+    explicit TextInput(Document &file) : parser_(file) {}
+
+    // As IniParser's: false once the input has broken the format or a
+    // limit, as failure() says, and no piece may follow. A transcoding
+    // fault names the line it is on. Throws std::bad_alloc.
+    bool feed(const char *p, const char *end);
+    bool finish();
+
+    const IniParser::Failure &failure() const { return parser_.failure(); }
+
+private:
+    enum class Encoding : uint8_t { Unknown, Utf8, Utf16, Utf32 };
+
+    Encoding sniff(bool ended);
+    bool begin(std::size_t held, const char *p, const char *end);
+    bool transcode(const char *p, const char *end);
+
+    IniParser parser_;
+    Encoding encoding_ = Encoding::Unknown;
+    // The first bytes, while they do not yet tell the encoding.
+    unsigned char head_[4] = {};
+    std::size_t headLength_ = 0;
+    std::optional<Utf16Decoder> decoder_;
+    std::unique_ptr<char[]> out_;
+};
+
+} // namespace direrizi
+
+#endif
