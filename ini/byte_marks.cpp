@@ -54,13 +54,14 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
     return i;
 }
 
+// libgcc reads the processor's features once, in a constructor that runs
+// before the program's own and so before any thread it starts: threads
+// then only read what it set (called before it, this says no, and the
+// plain path is taken). A static set here at the first call would be a
+// write that the first threads race to make.
 bool haveSse2()
 {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse2");
-    }();
-    return have;
+    return __builtin_cpu_supports("sse2");
 }
 
 } // namespace

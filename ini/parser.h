@@ -88,8 +88,8 @@ private:
     // The line being read.
     State state_ = State::Lead;
     Pending pending_ = Pending::None; // why it fails, unless for a NUL or a CR
-    bool started_ = false;            // the byte-order mark is behind
-    uint8_t markBytes_ = 0;           // of a byte-order mark, at the start
+    bool started_ = false;            // past a byte-order mark, or known to have none
+    uint8_t markBytes_ = 0;           // of a mark at the start, held until settled
     bool carriageReturn_ = false;     // the last piece ended in a CR
     bool strayReturn_ = false;        // a CR not followed by LF
     bool sectionLine_ = false;

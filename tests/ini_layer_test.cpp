@@ -86,6 +86,11 @@ const FormatCase formatCases[] = {
      "s", {"z"}},
     {"a comment may follow a section's bracket", "[s] ; note\nk=v\n[t]\t# note\nm=v\n", "t",
      {"m"}},
+    // A last line with no line end is read byte by byte, not as a whole line.
+    {"a last line that is a semicolon comment", "[s]\nk=1\n; m=2", "s", {"k"}},
+    {"a last line that is a hash comment", "[s]\nk=1\n# m=2", "s", {"k"}},
+    {"a semicolon comment after the last line's bracket", "k=1\n[s] ; m=2", "s", {}},
+    {"a hash comment after the last line's bracket", "k=1\n[s] # m=2", "s", {}},
     {"CRLF line ends", "[s]\r\nk=v\r\nm=\r\n", "s", {"k", "m"}},
     {"a last line without a line end", "[s]\nk=v", "s", {"k"}},
     {"a blank CRLF line is skipped", "[s]\r\n\r\nk=v\r\n\r\n", "s", {"k"}},
@@ -611,25 +616,30 @@ TEST(Limits, InputOfExactlyTheLimitIsRead)
     iniFileClose(ini);
 }
 
-// One valid byte past the limit, and then no end while the reader waits:
-// the open is refused there, with no more read.
+// Valid input that goes on past the limit and has no end while the reader
+// waits: the open is refused one byte past the limit, and reads no more.
 TEST(Limits, AnEndlessInputOfCommentsIsRefusedOneBytePastTheLimit)
 {
-    bool allRead = false;
     bool readerWaited = false;
     {
-        WrittenPipe in([&](int fd, const std::shared_future<void> &readerDone) {
-            allRead = writeComments(fd, INI_SIZE_MAX) && writeAll(fd, ";");
+        WrittenPipe in([&readerWaited](int fd, const std::shared_future<void> &readerDone) {
+            (void)(writeComments(fd, INI_SIZE_MAX) && writeAll(fd, ";rest"));
             readerWaited = readerDone.wait_for(30s) == std::future_status::timeout;
         });
         IniHandle ini = nullptr;
         IniError error;
         EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_ERROR_TOO_LARGE);
-        in.readerDone();
         EXPECT_EQ(error.message, "standard input" + tooLargeReason);
         EXPECT_EQ(ini, nullptr);
+        std::string left(4, '\0');
+        for (std::size_t got = 0; got < left.size();) {
+            const ssize_t n = read(in.fd(), &left[got], left.size() - got);
+            ASSERT_GT(n, 0);
+            got += static_cast<std::size_t>(n);
+        }
+        EXPECT_EQ(left, "rest") << "what lies past the byte over the limit is left unread";
+        in.readerDone();
     }
-    EXPECT_TRUE(allRead);
     EXPECT_FALSE(readerWaited) << "the open waited for input past the limit";
 }
 
@@ -778,6 +788,14 @@ const BoundaryCase boundaryCases[] = {
     {"a section name at the limit cut inside it", "[ " + longName + " ]\nk=1\n", 500, longName,
      {INI_OK, "", {"k"}}},
     {"CRLF cut between CR and LF", "k=1\r\nm=2\r\n", 4, "s", {INI_OK, "", {"k", "m"}}},
+    {"CRLF after a value cut between CR and LF, then a bad line", "k=1\r\njunk\r\n", 4, "s",
+     {INI_ERROR_SYNTAX,
+      "test.ini:4: line is neither a section, an entry with '=', nor a comment", {}}},
+    {"CRLF after a section cut between CR and LF, then a bad line", "[t]\r\njunk\r\n", 4, "s",
+     {INI_ERROR_SYNTAX,
+      "test.ini:4: line is neither a section, an entry with '=', nor a comment", {}}},
+    {"a byte order mark just after the cut is part of a name", "\xEF\xBB\xBFk=1\n", 0, "s",
+     {INI_OK, "", {"\xEF\xBB\xBFk"}}},
     {"a CR cut from the byte after it", "k=1\rm=2\n", 4, "s",
      {INI_ERROR_SYNTAX, "test.ini:3: carriage return not followed by a line feed", {}}},
     {"a name over the limit cut inside it", overName + "=1\n", 600, "s",
@@ -791,13 +809,17 @@ const BoundaryCase boundaryCases[] = {
 
 class ReadBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
-TEST_P(ReadBoundary, ALineCutBetweenTwoReadsReadsAsAWholeOne)
+// Cut where a read ends, and where a stretch of 16 KiB that the parser
+// marks at a time ends inside one read.
+TEST_P(ReadBoundary, ALineCutBetweenTwoPiecesReadsAsAWholeOne)
 {
     const BoundaryCase &c = GetParam();
-    const std::string text = paddedTo("[s]\n", INI_READ_SIZE - c.cut) + c.tail;
-    ASSERT_EQ(text.substr(INI_READ_SIZE, 1), c.tail.substr(c.cut, 1));
-    EXPECT_EQ(readAsFile(text, c.section), c.expected);
-    EXPECT_EQ(readAsText(text, c.section), c.expected);
+    for (const std::size_t at : {std::size_t{16384}, INI_READ_SIZE}) {
+        const std::string text = paddedTo("[s]\n", at - c.cut) + c.tail;
+        ASSERT_EQ(text.substr(at, 1), c.tail.substr(c.cut, 1));
+        EXPECT_EQ(readAsFile(text, c.section), c.expected) << "cut at " << at;
+        EXPECT_EQ(readAsText(text, c.section), c.expected) << "cut at " << at;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, ReadBoundary, ::testing::ValuesIn(boundaryCases),
@@ -883,6 +905,30 @@ TEST(Seek, FindsEachOfManySectionsAndNoOther)
         EXPECT_EQ(iniObjectSeek(file.ini, missing), 0) << missing;
 }
 
+// A name that begins another, or that another begins, is not that name,
+// also when both land in one bucket of the index. With 100 sections in 64
+// buckets, some 15 of the 1,000 names sought each way share a bucket with
+// the section they begin or extend, whatever the hash.
+TEST(Seek, NoPrefixOrExtensionOfANameFindsItsSection)
+{
+    Names sections;
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        sections.push_back("sec" + std::to_string(i) + "tail");
+        text += "[" + sections.back() + "]\nk=1\n";
+    }
+    Opened file(text);
+    ASSERT_EQ(file.status, INI_OK);
+    for (const std::string &name : sections) {
+        for (std::size_t length = 0; length < name.size(); ++length)
+            EXPECT_EQ(iniObjectSeek(file.ini, name.substr(0, length).c_str()), 0)
+                << name.substr(0, length);
+        for (const char *more : {"s", "t", "x", "0", "1", " ", "tail", "\xff", "ta", "sec"})
+            EXPECT_EQ(iniObjectSeek(file.ini, (name + more).c_str()), 0) << name + more;
+        EXPECT_EQ(iniObjectSeek(file.ini, name.c_str()), 1) << name;
+    }
+}
+
 TEST(Seek, ASectionRepeatedFarApartContinuesInPlace)
 {
     std::string text = "[a]\nfirst=1\n";
@@ -916,6 +962,65 @@ TEST(Seek, SectionsInTurnsListWhateverTheirNamesLengths)
         EXPECT_EQ(entriesOf(file.ini, "a"), a) << length;
         EXPECT_EQ(entriesOf(file.ini, "b"), b) << length;
     }
+}
+
+// Listings on different handles at once, each handle opened in its own
+// thread, half from files and half from text: what the headers allow.
+// tests/CMakeLists.txt also runs this alone under helgrind.
+TEST(Threads, ListingsOnDifferentHandlesRunAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kSections = 50;
+    std::vector<std::string> texts;
+    std::vector<std::string> expected; // each section's entry list, in turn
+    for (int t = 0; t < kThreads; ++t) {
+        std::string text;
+        std::string lists;
+        for (int s = 0; s < kSections; ++s) {
+            text += "[section " + std::to_string(s) + "]\n";
+            lists += std::to_string(s) + ":";
+            for (int e = 0; e <= s % 7; ++e) {
+                const std::string name = "thread" + std::to_string(t) + " entry" +
+                                         std::to_string(e) + std::string(40, 'x');
+                text += name + " = value\n";
+                lists += name + '\0';
+            }
+        }
+        texts.push_back(text);
+        expected.push_back(lists);
+    }
+    std::vector<std::unique_ptr<TempFile>> files;
+    for (int t = 0; t < kThreads; t += 2)
+        files.push_back(std::make_unique<TempFile>(texts[static_cast<std::size_t>(t)]));
+
+    std::vector<std::string> listed(kThreads);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto i = static_cast<std::size_t>(t);
+            IniHandle ini = nullptr;
+            const IniStatus status =
+                t % 2 == 0 ? iniFileOpen(files[i / 2]->path(), &ini, nullptr)
+                           : iniFileOpenText(texts[i].data(), texts[i].size(), "t.ini", &ini,
+                                             nullptr);
+            if (status != INI_OK)
+                return;
+            char name[INI_NAME_MAX + 1];
+            std::vector<char> list(4096);
+            for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
+                iniObject(ini, name);
+                int32_t position = 0;
+                _direrizi_GetEntries(ini, name, list.data(), static_cast<int32_t>(list.size()),
+                                     &position);
+                listed[i] += std::string(name).substr(sizeof "section") + ":" +
+                             std::string(list.data(), static_cast<std::size_t>(position));
+            }
+            iniFileClose(ini);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(listed, expected);
 }
 
 const std::string countReason = ": more than the " + std::to_string(INI_COUNT_MAX) +
