@@ -48,8 +48,8 @@ target_link_libraries(project_flags INTERFACE project_warnings hardening_compile
 target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 
 # How the listing is compiled, with project_warnings and the hardening set
-# less its stack protector. It needs no C++ runtime: no exceptions pass through it and no type
-# information is used. It has no stack protector: its object may need no
+# less its stack protector. It needs no C++ runtime: no exceptions pass
+# through it and no type information is used. It has no stack protector: its object may need no
 # symbol beyond the five INI operations and the C string functions, and
 # __stack_chk_fail_local would be one. Its five calls per entry store their
 # arguments in a frame reserved once, rather than pushing and popping around

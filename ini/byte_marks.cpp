@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "cpu_features.h"
+
 namespace direrizi {
 
 namespace {
@@ -52,16 +54,6 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
     }
     odd = _mm_movemask_epi8(seen) != 0;
     return i;
-}
-
-// libgcc reads the processor's features once, in a constructor that runs
-// before the program's own and so before any thread it starts: threads
-// then only read what it set (called before it, this says no, and the
-// plain path is taken). A static set here at the first call would be a
-// write that the first threads race to make.
-bool haveSse2()
-{
-    return __builtin_cpu_supports("sse2");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "cpu_features.h"
+
 namespace direrizi {
 
 namespace {
@@ -42,12 +44,6 @@ __attribute__((target("sse2"))) std::size_t asciiBlocks(const unsigned char *p, 
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i / 2), bytes);
     }
     return i;
-}
-
-bool haveSse2()
-{
-    // Set by libgcc when the program or library is loaded, before any call.
-    return __builtin_cpu_supports("sse2");
 }
 
 char *put(char *out, unsigned c, int n)
