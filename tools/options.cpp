@@ -11,8 +11,9 @@ namespace direrizi {
 
 std::string helpText()
 {
-    return std::string("usage: list-entries [--size N] [--start P] [--raw] FILE SECTION\n"
-                       "       list-entries --sections FILE\n"
+    return std::string("usage: list-entries [--size N] [--start P] [--raw] [--escape | --literal]\n"
+                       "                    FILE SECTION\n"
+                       "       list-entries --sections [--escape | --literal] FILE\n"
                        "       list-entries --help | --version\n") +
            "\n"
            "Lists the entry names of SECTION of the INI file FILE as the installer's\n"
