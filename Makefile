@@ -16,7 +16,7 @@ $(foreach goal,all build configure fuzz-build test fuzz coverage prove,$(eval ti
 $(foreach goal,package package-repro package-check,$(eval tier_$(goal) = package))
 tier_run = run
 tier_bench = bench
-tier_setup = run test bench package
+tier_setup = run bench test package
 tiers = $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(tier_$(goal))))
 
 setup:
