@@ -1,6 +1,8 @@
 # The front door: `make test` sets up, builds and runs every test;
-# `make run` shows the listing on a sample file.
-.PHONY: all setup build fuzz-build test run fuzz coverage bench prove package package-repro package-check clean
+# `make run` shows the listing on a sample file. Each target first installs
+# the packages of its tier of setup/install-packages, and no more: `make run`
+# only what builds the command.
+.PHONY: all setup configure build fuzz-build test run fuzz coverage bench prove package package-repro package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -8,17 +10,29 @@ FUZZ_TARGETS := listing ini_open ini_roundtrip ini_roundtrip_utf16
 
 all: build
 
-setup:
-	@setup/install-packages
+# The set-up tier of each goal (setup/install-packages); `make A B`
+# installs the tiers of both.
+$(foreach goal,all build configure fuzz-build test fuzz coverage prove,$(eval tier_$(goal) = test))
+$(foreach goal,package package-repro package-check,$(eval tier_$(goal) = package))
+tier_run = run
+tier_bench = bench
+tier_setup = run bench test package
+tiers = $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(tier_$(goal))))
 
-build/CMakeCache.txt: | setup
+setup:
+	@setup/install-packages $(tiers)
+
+# Configured again by each target (half a second when nothing changed), so
+# that a build that `make run` configured without the test tools, and so
+# without their tests, gains them once `make test` has installed them.
+configure: setup
 	cmake --preset i386
 build-fuzz/CMakeCache.txt: | setup
 	cmake --preset i386-fuzz
 build-coverage/CMakeCache.txt: | setup
 	cmake --preset i386-coverage
 
-build: setup build/CMakeCache.txt
+build: configure
 	cmake --build --preset i386
 
 fuzz-build: setup build-fuzz/CMakeCache.txt
@@ -81,7 +95,7 @@ package-check: setup
 # small for it, where the fit rule cuts a name and the command says so.
 # Only the command and what it links are built: a first look needs no tests.
 sample = examples/setup.ini
-run: setup build/CMakeCache.txt
+run: configure
 	cmake --build --preset i386 --target list-entries
 	@echo '$$ list-entries --sections $(sample)'
 	@build/tools/list-entries --sections $(sample)

@@ -15,11 +15,17 @@ endif()
 # and the same set: debian/rules keeps dh's copy of it out of the global
 # flags. The build type alone sets the optimisation level. The coverage
 # build (-O0, where _FORTIFY_SOURCE warns) and the fuzz build (clang), which
-# ship nothing, do without.
+# ship nothing, do without; so does a build where dpkg-buildflags is missing
+# (make run's set-up does not install it).
 add_library(hardening_compile INTERFACE)
 add_library(hardening_link INTERFACE)
 if(NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
-  find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+  if(NOT DPKG_BUILDFLAGS)
+    message(STATUS "dpkg-buildflags not found: built without Debian's hardening set")
+  endif()
+endif()
+if(DPKG_BUILDFLAGS AND NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
   foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=i386 DEB_BUILD_MAINT_OPTIONS=hardening=+all

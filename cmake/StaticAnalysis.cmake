@@ -1,10 +1,26 @@
-# clang-tidy on each source file (.clang-tidy holds the checks), as tests.
-# They read this build's compile commands, less the GCC options that clang
-# does not know.
+# The checkers that run as tests: clang-tidy on each source file
+# (.clang-tidy holds the checks), and how a test finds the tool it needs.
+
+# test_tool(VAR PROGRAM TESTS): finds PROGRAM and caches its path in VAR.
+# Where it is missing, VAR is false and the configure output says which
+# TESTS are not configured: the libraries and the command build without
+# any test tool.
+function(test_tool var program tests)
+  find_program(${var} ${program})
+  if(NOT ${var})
+    message(STATUS "${program} not found, so not configured: ${tests}")
+  endif()
+endfunction()
+
+# clang-tidy reads this build's compile commands, less the GCC options that
+# clang does not know.
 set(tidy_database ${CMAKE_BINARY_DIR}/clang-tidy)
 
 function(clang_tidy_tests)
-  find_program(CLANG_TIDY clang-tidy REQUIRED)
+  test_tool(CLANG_TIDY clang-tidy static.clang_tidy.*)
+  if(NOT CLANG_TIDY)
+    return()
+  endif()
   if(NOT TEST static.clang_tidy_database)
     add_test(NAME static.clang_tidy_database
              COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/compile_commands.json
