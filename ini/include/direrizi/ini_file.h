@@ -102,11 +102,28 @@ typedef enum IniStatus {
  */
 #define INI_READ_SIZE ((size_t)65536)
 
+/*
+ * What went wrong, for a caller to act on or word in its own way. On INI_OK
+ * every field is zero. The status tells the kind of fault; the fields say
+ * more:
+ *   line     the offending line, from 1; 0 when no line is at fault (a read
+ *            error, a limit of size, running out of memory)
+ *   osError  the errno of the system call that failed, for INI_ERROR_READ
+ *            (ENOENT, EACCES, EISDIR, EIO, EBADF, ...); 0 for every other
+ *            status, where no system call failed
+ *   reason   the reason alone, without the file's name or the line, such as
+ *            "section line without ']'", or strerror(osError) for a read
+ *            error; NUL-ended; every reason of this library fits
+ *   message  the whole of it, "FILE:LINE: reason" or "FILE: reason", FILE
+ *            being the path or the name given; NUL-ended; a FILE too long
+ *            to fit is cut at its start (and marked "..."), never the line
+ *            or the reason
+ */
 typedef struct IniError {
-    int32_t line;       /* the offending line, from 1; 0 when no line is at fault */
-    char message[512];  /* "FILE:LINE: reason" or "FILE: reason", NUL-ended;
-                           a FILE too long to fit is cut at its start (and
-                           marked "..."), never the line or the reason */
+    int32_t line;
+    int32_t osError;
+    char reason[256];
+    char message[512];
 } IniError;
 
 /*
