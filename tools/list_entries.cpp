@@ -190,7 +190,7 @@ int main(int argc, char **argv)
         return flushed(0);
     }
     if (options.mode == Options::Mode::Version) {
-        std::puts("list-entries (direrizi) " DIRERIZI_VERSION);
+        std::puts("list-entries (direrizi) " DIRERIZI_VERSION_STRING);
         return flushed(0);
     }
 

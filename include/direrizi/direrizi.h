@@ -34,6 +34,7 @@
 #include <stdint.h>
 
 #include <direrizi/ini_library.h>
+#include <direrizi/version.h>
 
 #ifdef __cplusplus
 extern "C" {
