@@ -73,6 +73,15 @@ extern "C" {
  *
  * No argument may be NULL.
  */
+/* The name is fixed: installers call it so. A name that begins with '_' at
+   file scope is reserved in C and C++, which clang's -Wreserved-identifier
+   (in -Weverything) tells every caller that includes this header; it is
+   silenced for this one declaration alone. */
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+#endif
 /*@ requires position: \valid(listPos);
     requires list:
       0 <= *listPos <= listSize - 2 ==>
@@ -96,6 +105,9 @@ extern "C" {
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
                              int32_t *listPos);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }
