@@ -65,7 +65,7 @@ extern "C" {
  * the position stays where it is. No error is reported: a missing section or
  * a small buffer shows only in what the list holds.
  *
- * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1072 with GCC 12);
+ * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1088 with GCC 12);
  * it takes nothing from the heap and keeps no state between calls. It holds
  * no lock: calls on different handles may run at the same time in different
  * threads; nothing else may use the same handle, buffer or position during a
