@@ -17,15 +17,18 @@ using namespace direrizi;
 
 namespace {
 
-// "NAME:LINE: reason" (or "NAME: reason") in the error's buffer. When it does
+// The reason and the OS error on their own, and "NAME:LINE: reason" (or
+// "NAME: reason") in the error's message. When it does
 // not fit, the name gives way from its start: the line and the reason are
 // what the reader needs, and a path's end says more than its beginning.
 IniStatus report(IniError *error, IniStatus status, const char *name, int32_t line,
-                 const char *reason)
+                 const char *reason, int osError = 0)
 {
     if (error == nullptr)
         return status;
     error->line = line;
+    error->osError = osError;
+    (void)std::snprintf(error->reason, sizeof error->reason, "%s", reason);
     char tail[sizeof error->message];
     if (line > 0)
         (void)std::snprintf(tail, sizeof tail, ":%ld: %s", static_cast<long>(line), reason);
@@ -52,6 +55,11 @@ IniStatus tooLarge(IniError *error, const char *name)
     const std::string reason = "longer than the " + std::to_string(INI_SIZE_MAX) +
                                " bytes that an INI file may have";
     return report(error, INI_ERROR_TOO_LARGE, name, 0, reason.c_str());
+}
+
+IniStatus readFailed(IniError *error, const char *name, int osError)
+{
+    return report(error, INI_ERROR_READ, name, 0, std::strerror(osError), osError);
 }
 
 IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error)
@@ -94,7 +102,7 @@ IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return report(error, INI_ERROR_READ, name, 0, std::strerror(errno));
+            return readFailed(error, name, errno);
         if (got == 0) // the input ended
             break;
         total += static_cast<std::size_t>(got);
@@ -153,11 +161,16 @@ IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) noexcep
     return guarded(path, ini, error, [=] {
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return report(error, INI_ERROR_READ, path, 0, std::strerror(errno));
+            return readFailed(error, path, errno);
         const IniStatus status = openFd(fd, path, ini, error);
         (void)close(fd); // read only: all it held has been read
         return status;
     });
+}
+
+const char *iniLibraryVersion() noexcept
+{
+    return DIRERIZI_VERSION_STRING;
 }
 
 void iniFileClose(IniHandle ini) noexcept

@@ -137,10 +137,9 @@ void noteMissing(IniHandle ini, const std::string &section, const std::string &f
     std::fprintf(stderr, "%s\n", note.c_str());
 }
 
-// Opens FILE itself, so that its messages can carry the whole path: the INI
-// layer's message has a fixed size, and a long path would give way in it.
-// The layer is handed an empty name, so that its message is ":LINE: reason"
-// or ": reason", put after the path.
+// Opens FILE itself, so that standard input and a path are read alike, and
+// words its messages from the layer's line and reason: the layer's own
+// message has a fixed size, in which a long path would give way.
 IniHandle openIni(const Options &options, const std::string &fileName)
 {
     const bool fromStdin = options.file == kStandardInput;
@@ -151,12 +150,17 @@ IniHandle openIni(const Options &options, const std::string &fileName)
     }
     IniHandle ini = nullptr;
     IniError error;
-    const IniStatus opened = iniFileOpenFd(fd, "", &ini, &error);
+    const IniStatus opened = iniFileOpenFd(fd, fileName.c_str(), &ini, &error);
     if (!fromStdin)
         (void)close(fd); // read only: all it held has been read
-    if (opened != INI_OK)
-        std::fprintf(stderr, "list-entries: %s%s\n", fileName.c_str(), error.message);
-    return ini;
+    if (opened == INI_OK)
+        return ini;
+    if (error.line > 0)
+        std::fprintf(stderr, "list-entries: %s:%ld: %s\n", fileName.c_str(),
+                     static_cast<long>(error.line), error.reason);
+    else
+        std::fprintf(stderr, "list-entries: %s: %s\n", fileName.c_str(), error.reason);
+    return nullptr;
 }
 
 // What is written to stdout must have got there: a failed write is an error.
@@ -186,7 +190,7 @@ int main(int argc, char **argv)
         return flushed(0);
     }
     if (options.mode == Options::Mode::Version) {
-        std::puts("list-entries (direrizi) " DIRERIZI_VERSION);
+        std::puts("list-entries (direrizi) " DIRERIZI_VERSION_STRING);
         return flushed(0);
     }
 

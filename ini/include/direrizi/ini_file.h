@@ -56,6 +56,7 @@
 #include <stdint.h>
 
 #include <direrizi/ini_library.h>
+#include <direrizi/version.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -102,11 +103,28 @@ typedef enum IniStatus {
  */
 #define INI_READ_SIZE ((size_t)65536)
 
+/*
+ * What went wrong, for a caller to act on or word in its own way. On INI_OK
+ * every field is zero. The status tells the kind of fault; the fields say
+ * more:
+ *   line     the offending line, from 1; 0 when no line is at fault (a read
+ *            error, a limit of size, running out of memory)
+ *   osError  the errno of the system call that failed, for INI_ERROR_READ
+ *            (ENOENT, EACCES, EISDIR, EIO, EBADF, ...); 0 for every other
+ *            status, where no system call failed
+ *   reason   the reason alone, without the file's name or the line, such as
+ *            "section line without ']'", or strerror(osError) for a read
+ *            error; NUL-ended; every reason of this library fits
+ *   message  the whole of it, "FILE:LINE: reason" or "FILE: reason", FILE
+ *            being the path or the name given; NUL-ended; a FILE too long
+ *            to fit is cut at its start (and marked "..."), never the line
+ *            or the reason
+ */
 typedef struct IniError {
-    int32_t line;       /* the offending line, from 1; 0 when no line is at fault */
-    char message[512];  /* "FILE:LINE: reason" or "FILE: reason", NUL-ended;
-                           a FILE too long to fit is cut at its start (and
-                           marked "..."), never the line or the reason */
+    int32_t line;
+    int32_t osError;
+    char reason[256];
+    char message[512];
 } IniError;
 
 /*
@@ -133,6 +151,13 @@ IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini,
  */
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
                           IniHandle *ini, IniError *error) DIRERIZI_NOEXCEPT;
+
+/*
+ * The version of this library as loaded, "MAJOR.MINOR.PATCH": the
+ * DIRERIZI_VERSION_STRING of the build it came from (version.h), which may
+ * be newer than the headers a caller was built with. Never NULL; static.
+ */
+const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
 
 /* Releases a handle. NULL is allowed and does nothing. */
 void iniFileClose(IniHandle ini) DIRERIZI_NOEXCEPT;
