@@ -24,6 +24,8 @@ int writeAll(int fd, std::string_view text)
                 continue;
             return errno;
         }
+        if (written == 0) // no room, and no error to tell it: as gnulib's full_write
+            return ENOSPC;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;

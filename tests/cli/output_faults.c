@@ -2,6 +2,7 @@
  * Each is asked for by a variable:
  *   FAULT_WRITE_EIO=N    the Nth write to fd 1 fails with EIO, writing nothing
  *   FAULT_WRITE_EINTR=N  the Nth write to fd 1 is interrupted before a byte
+ *   FAULT_WRITE_ZERO=N   the Nth write to fd 1 writes nothing and says so (0)
  *   FAULT_WRITE_SHORT=N  every write to fd 1 writes at most N bytes
  *   FAULT_CLOSE_EIO=1    close(1) closes it but fails with EIO, as NFS may
  * Writes to other descriptors are left alone. */
@@ -33,6 +34,8 @@ ssize_t write(int fd, const void *data, size_t size)
             errno = EINTR;
             return -1;
         }
+        if (writes == number("FAULT_WRITE_ZERO"))
+            return 0;
         const long most = number("FAULT_WRITE_SHORT");
         if (most > 0 && size > (size_t)most)
             size = (size_t)most;
