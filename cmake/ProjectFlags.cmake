@@ -32,11 +32,10 @@ if(NOT DIRERIZI_COVERAGE AND NOT DIRERIZI_FUZZ)
   target_compile_options(hardening_compile INTERFACE ${deb_CPPFLAGS}
     $<$<COMPILE_LANGUAGE:C>:${deb_CFLAGS}> $<$<COMPILE_LANGUAGE:CXX>:${deb_CXXFLAGS}>)
   target_link_options(hardening_link INTERFACE ${deb_LDFLAGS})
-  # The listing takes the same set less the stack protector (see
-  # listing_codegen), and so the prefix maps that keep the build path out
-  # of its debug information, and _FORTIFY_SOURCE, under which it still
-  # calls the plain strlen and strncpy (abi.module checks it).
-  list(FILTER deb_CXXFLAGS EXCLUDE REGEX "^-fstack-protector")
+  # The listing takes the same compile set, the prefix maps that keep the
+  # build path out of its debug information among it, and _FORTIFY_SOURCE,
+  # under which it still calls the plain strlen and strncpy: the size of
+  # the buffers it copies into is not known there (abi.module checks it).
   set(listing_hardening ${deb_CPPFLAGS} ${deb_CXXFLAGS})
 endif()
 
@@ -47,17 +46,19 @@ target_link_libraries(project_flags INTERFACE project_warnings hardening_compile
 # EOVERFLOW by a 32-bit off_t.
 target_compile_definitions(project_flags INTERFACE _FILE_OFFSET_BITS=64)
 
-# How the listing is compiled, with project_warnings and the hardening set
-# less its stack protector. It needs no C++ runtime: no exceptions pass
-# through it and no type information is used. It has no stack protector: its object may need no
-# symbol beyond the five INI operations and the C string functions, and
-# __stack_chk_fail_local would be one. Its five calls per entry store their
+# How the listing is compiled, with project_warnings and the whole hardening
+# set. It needs no C++ runtime: no exceptions pass through it and no type
+# information is used. The stack protector guards the name buffer that a
+# foreign iniProperty fills with no size passed; its one import,
+# __stack_chk_fail_local, is the only symbol the object needs beyond the
+# five INI operations and the C string functions, and its canary lives in
+# the thread's control block, not in the object. Its five calls per entry store their
 # arguments in a frame reserved once, rather than pushing and popping around
 # each call, which saves a tenth of its instructions per entry. -g changes
 # no instruction: it gives the debug symbols package something to hold.
 add_library(listing_codegen INTERFACE)
 target_compile_options(listing_codegen INTERFACE ${listing_hardening}
-  -g -fno-exceptions -fno-rtti -fno-stack-protector -maccumulate-outgoing-args)
+  -g -fno-exceptions -fno-rtti -maccumulate-outgoing-args)
 
 # Any finding ends the program with an error, so a test that trips one fails.
 add_library(project_sanitizers INTERFACE)

@@ -168,6 +168,11 @@ IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) noexcep
     });
 }
 
+const char *iniLibraryVersion() noexcept
+{
+    return DIRERIZI_VERSION_STRING;
+}
+
 void iniFileClose(IniHandle ini) noexcept
 {
     delete document(ini);

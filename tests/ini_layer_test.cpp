@@ -670,6 +670,18 @@ TEST(ErrorFields, AFileWithoutReadPermissionTellsEACCES)
     EXPECT_EQ(f.error.message, file.path() + ": "s + std::strerror(EACCES));
 }
 
+TEST(Version, TheMacrosAndTheLibraryTellOneVersion)
+{
+    const std::string parts = std::to_string(DIRERIZI_VERSION_MAJOR) + "." +
+                              std::to_string(DIRERIZI_VERSION_MINOR) + "." +
+                              std::to_string(DIRERIZI_VERSION_PATCH);
+    EXPECT_EQ(parts, DIRERIZI_VERSION_STRING);
+    EXPECT_EQ(DIRERIZI_VERSION_NUMBER, DIRERIZI_VERSION_MAJOR * 1000000L +
+                                           DIRERIZI_VERSION_MINOR * 1000L +
+                                           DIRERIZI_VERSION_PATCH);
+    EXPECT_STREQ(iniLibraryVersion(), DIRERIZI_VERSION_STRING);
+}
+
 const std::string tooLargeReason =
     ": longer than the " + std::to_string(INI_SIZE_MAX) + " bytes that an INI file may have";
 

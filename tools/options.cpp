@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <direrizi/ini_file.h>
+#include <direrizi/version.h>
 #include "shell_quote.h"
 
 namespace direrizi {
@@ -68,7 +69,7 @@ std::string helpText()
 
 std::string versionText()
 {
-    return "list-entries (direrizi) " DIRERIZI_VERSION "\n"
+    return "list-entries (direrizi) " DIRERIZI_VERSION_STRING "\n"
            "Copyright (C) 2026 the direrizi developers\n"
            "License Expat: the MIT licence <https://spdx.org/licenses/MIT.html>\n"
            "This is free software: you are free to change and redistribute it,\n"

@@ -34,6 +34,7 @@
 #include <stdint.h>
 
 #include <direrizi/ini_library.h>
+#include <direrizi/version.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,7 +65,7 @@ extern "C" {
  * the position stays where it is. No error is reported: a missing section or
  * a small buffer shows only in what the list holds.
  *
- * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1072 with GCC 12);
+ * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1088 with GCC 12);
  * it takes nothing from the heap and keeps no state between calls. It holds
  * no lock: calls on different handles may run at the same time in different
  * threads; nothing else may use the same handle, buffer or position during a
@@ -72,6 +73,15 @@ extern "C" {
  *
  * No argument may be NULL.
  */
+/* The name is fixed: installers call it so. A name that begins with '_' at
+   file scope is reserved in C and C++, which clang's -Wreserved-identifier
+   (in -Weverything) tells every caller that includes this header; it is
+   silenced for this one declaration alone. */
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+#endif
 /*@ requires position: \valid(listPos);
     requires list:
       0 <= *listPos <= listSize - 2 ==>
@@ -95,6 +105,9 @@ extern "C" {
 int32_t _direrizi_GetEntries(IniHandle iniHandle, const char *sectionName,
                              char *listBuffer, int32_t listSize,
                              int32_t *listPos);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }

@@ -56,6 +56,7 @@
 #include <stdint.h>
 
 #include <direrizi/ini_library.h>
+#include <direrizi/version.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -150,6 +151,13 @@ IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini,
  */
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
                           IniHandle *ini, IniError *error) DIRERIZI_NOEXCEPT;
+
+/*
+ * The version of this library as loaded, "MAJOR.MINOR.PATCH": the
+ * DIRERIZI_VERSION_STRING of the build it came from (version.h), which may
+ * be newer than the headers a caller was built with. Never NULL; static.
+ */
+const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
 
 /* Releases a handle. NULL is allowed and does nothing. */
 void iniFileClose(IniHandle ini) DIRERIZI_NOEXCEPT;

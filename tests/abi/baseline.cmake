@@ -1,0 +1,86 @@
+# SPDX-License-Identifier: MIT
+# Both shared libraries held to the ABI recorded in abi/, and the same check
+# shown failing on libraries built with a planted break, and passing on one
+# whose only change is behind the opaque handle. abi-baseline records the
+# ABI anew, for a change that is meant.
+set(abi_dir ${PROJECT_SOURCE_DIR}/abi)
+set(abi_libraries direrizi_shared ini_shared)
+set(abi_record)
+foreach(lib IN LISTS abi_libraries)
+  get_target_property(soname_base ${lib} OUTPUT_NAME)
+  set(baseline ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi)
+  add_test(NAME abi.baseline.${lib}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline ${baseline} $<TARGET_FILE:${lib}>)
+  set_tests_properties(abi.baseline.${lib} PROPERTIES SKIP_RETURN_CODE 77)
+  # No path of the build in the record, so that any tree writes the same.
+  list(APPEND abi_record COMMAND abidw --no-corpus-path --no-comp-dir-path
+       --out-file ${baseline} $<TARGET_FILE:${lib}>)
+endforeach()
+add_custom_target(abi-baseline ${abi_record}
+  DEPENDS ${abi_libraries} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Recording the ABI of both shared libraries in abi/")
+
+# abi_fixture(NAME EXPECT FILE OLD NEW [FILE OLD NEW]...)
+# The INI library built from a copy of its sources with each OLD text of
+# FILE (relative to the project) replaced by NEW; the check on it must print
+# EXPECT. A CMake list cannot hold ';', so "<semicolon>" stands for it in
+# OLD and NEW. A text no longer found ends the configuration, so that a fixture
+# cannot silently stop planting its break. The copy is made as CMake
+# configures, again whenever a file of the INI library changes.
+file(GLOB_RECURSE abi_fixture_inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ini/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abi_fixture_inputs})
+function(abi_fixture name expect)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/abi-fixture/${name})
+  file(REMOVE_RECURSE ${copy})
+  file(COPY ${PROJECT_SOURCE_DIR}/ini DESTINATION ${copy})
+  set(edits ${ARGN})
+  while(edits)
+    list(POP_FRONT edits file old new)
+    string(REPLACE "<semicolon>" ";" old "${old}")
+    string(REPLACE "<semicolon>" ";" new "${new}")
+    file(READ ${copy}/${file} text)
+    string(FIND "${text}" "${old}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "ABI fixture ${name}: '${old}' is not in ${file}")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+    file(WRITE ${copy}/${file} "${text}")
+  endwhile()
+  include(${copy}/ini/sources.cmake)
+  set(lib abi_fixture_${name})
+  add_library(${lib} SHARED ${ini_sources})
+  target_include_directories(${lib} PRIVATE ${copy}/ini/include ${PROJECT_SOURCE_DIR}/include
+                                            ${PROJECT_BINARY_DIR}/include)
+  # The flags of the real library but its warnings: a planted break need
+  # not build clean.
+  target_link_libraries(${lib} PRIVATE hardening_compile hardening_link)
+  target_compile_definitions(${lib} PRIVATE _FILE_OFFSET_BITS=64)
+  target_link_options(${lib} PRIVATE -Wl,--version-script=${copy}/ini/exports.map)
+  get_target_property(soname_base ini_shared OUTPUT_NAME)
+  set_target_properties(${lib} PROPERTIES OUTPUT_NAME ${soname_base}
+    LIBRARY_OUTPUT_DIRECTORY ${copy}/lib
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  add_test(NAME abi.baseline_${name}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline
+                   ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi $<TARGET_FILE:${lib}>)
+  set_tests_properties(abi.baseline_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${expect}" SKIP_RETURN_CODE 77)
+endfunction()
+
+abi_fixture(rejects_an_inserted_enumerator
+  "INI_ERROR_READ' from value '1' to '2'.*FAIL: the ABI"
+  ini/include/direrizi/ini_file.h "INI_ERROR_READ," "INI_ERROR_PLANTED,\n    INI_ERROR_READ,")
+abi_fixture(rejects_a_struct_of_another_size
+  "type size changed from [0-9]+ to [0-9]+ \\(in bits\\).*FAIL: the ABI"
+  ini/include/direrizi/ini_file.h "char message[512]<semicolon>" "char message[256]<semicolon>")
+abi_fixture(rejects_a_changed_parameter
+  "parameter 1 of type 'int' changed.*FAIL: the ABI"
+  ini/include/direrizi/ini_file.h "IniStatus iniFileOpenFd(int fd," "IniStatus iniFileOpenFd(long long fd,"
+  ini/open.cpp "IniStatus iniFileOpenFd(int fd," "IniStatus iniFileOpenFd(long long fd,")
+abi_fixture(rejects_an_added_function
+  "1 Added function.*FAIL: the ABI"
+  ini/exports.map "iniFileClose<semicolon>" "iniFileClose<semicolon>\n    iniPlanted<semicolon>"
+  ini/open.cpp "void iniFileClose(" "extern \"C\" int iniPlanted() noexcept { return 1<semicolon> }\nvoid iniFileClose(")
+abi_fixture(allows_a_change_behind_the_handle
+  "ABI as recorded"
+  ini/ini_document.h "SectionIndex index<semicolon>" "SectionIndex index<semicolon>\n    long planted[3] = {}<semicolon>")
