@@ -21,10 +21,10 @@ static long number(const char *name)
 ssize_t write(int fd, const void *data, size_t size)
 {
     static ssize_t (*real)(int, const void *, size_t);
-    static long writes;
     if (real == NULL)
         *(void **)&real = dlsym(RTLD_NEXT, "write"); /* as POSIX's dlsym page does */
     if (fd == 1) {
+        static long writes;
         ++writes;
         if (writes == number("FAULT_WRITE_EIO")) {
             errno = EIO;
