@@ -35,6 +35,13 @@ void Output::write(std::string_view text)
 {
     if (error_ != 0)
         return;
+    // A large text, such as a raw list, is written from where it is: a copy
+    // would commit its pages a second time.
+    if (text.size() >= kPiece) {
+        if (flush() == 0)
+            error_ = writeAll(fd_, text);
+        return;
+    }
     held_ += text;
     if (held_.size() >= kPiece)
         flush();
