@@ -1,6 +1,7 @@
 // list-entries: lists the entries of one section of an INI file the way the
 // installer does, or the names of its sections.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include <direrizi/ini_file.h>
 #include "list_buffer.h"
 #include "options.h"
+#include "output.h"
 #include "shell_quote.h"
 
 using namespace direrizi;
@@ -27,55 +29,64 @@ constexpr int kNoSuchSection = 3;
 // section names; past them it counts the rest.
 constexpr long kCaseVariantsNamed = 5;
 
-// A name on a line of stdout: escaped unless plain, when escaping is on, so
-// that nothing from the file can drive a terminal.
-void printName(std::string_view name, bool escape)
-{
-    if (escape && !isPlainName(name)) {
-        const std::string shown = shellEscapeAlways(name);
-        std::fwrite(shown.data(), 1, shown.size(), stdout);
-    } else {
-        std::fwrite(name.data(), 1, name.size(), stdout);
+// What a run writes, and whether a message on stderr was lost: then the
+// run is not what it says, and it fails.
+struct Streams {
+    Output out{1};
+    bool messageLost = false;
+
+    void note(std::string_view text)
+    {
+        if (!say(text))
+            messageLost = true;
     }
-    std::fputc('\n', stdout);
+};
+
+// A name on a line of stdout: quoted as ls quotes a file name when escaping
+// is on, so that nothing from the file can drive a terminal.
+void printName(Output &out, std::string_view name, bool escape)
+{
+    if (escape)
+        out.write(shellQuote(name, Quoting::IfNeeded));
+    else
+        out.write(name);
+    out.write("\n");
 }
 
 // One line per NUL-ended item, and what follows the last NUL as a last line.
-void printText(const char *list, std::size_t length, bool escape)
+void printText(Output &out, const char *list, std::size_t length, bool escape)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < length; ++i)
         if (list[i] == '\0') {
-            printName(std::string_view(list + from, i - from), escape);
+            printName(out, std::string_view(list + from, i - from), escape);
             from = i + 1;
         }
     if (from < length)
-        printName(std::string_view(list + from, length - from), escape);
+        printName(out, std::string_view(list + from, length - from), escape);
 }
 
 // The note on a cut list: how much is missing, and the --size that would
 // hold it all, if any size can from this start.
-void noteCut(const Options &options, std::size_t length, int64_t needed)
+void noteCut(Streams &streams, const Options &options, std::size_t length, int64_t needed)
 {
-    std::fprintf(stderr,
-                 "list-entries: the list was cut: %zu of the %lld bytes that section %s "
-                 "needs; ",
-                 length, static_cast<long long>(needed),
-                 shellEscapeAlways(options.section).c_str());
+    std::string note = "the list was cut: " + std::to_string(length) + " of the " +
+                       std::to_string(needed) + " bytes that section " +
+                       shellQuote(options.section, Quoting::Always) + " needs; ";
     const int64_t fits = options.start + needed + 1;
     if (fits <= kMaxSize)
-        std::fprintf(stderr, "--size %lld would hold it all\n", static_cast<long long>(fits));
+        note += "--size " + std::to_string(fits) + " would hold it all";
     else
-        std::fprintf(stderr, "no --size holds it all from --start %ld\n",
-                     static_cast<long>(options.start));
+        note += "no --size holds it all from --start " + std::to_string(options.start);
+    streams.note(note);
 }
 
-int listSection(IniHandle ini, const Options &options, bool escape)
+int listSection(Streams &streams, IniHandle ini, const Options &options, bool escape)
 {
     const ListBuffer buffer(options.size);
     if (buffer.data() == nullptr) {
-        std::fprintf(stderr, "list-entries: no room for a buffer of %ld bytes: %s\n",
-                     static_cast<long>(options.size), std::strerror(errno));
+        streams.note("no room for a buffer of " + std::to_string(options.size) +
+                     " bytes: " + std::strerror(errno));
         return kFailed;
     }
     int32_t position = options.start;
@@ -85,23 +96,23 @@ int listSection(IniHandle ini, const Options &options, bool escape)
     const char *list = buffer.data() + options.start;
     const auto length = static_cast<std::size_t>(end - options.start);
     if (options.raw)
-        std::fwrite(list, 1, length, stdout);
+        streams.out.write(std::string_view(list, length));
     else
-        printText(list, length, escape);
+        printText(streams.out, list, length, escape);
 
     const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
-    std::fflush(stdout); // the note follows the list it is about
+    streams.out.flush(); // the note follows the list it is about
     if (static_cast<int64_t>(length) < needed)
-        noteCut(options, length, needed);
+        noteCut(streams, options, length, needed);
     return 0;
 }
 
-void printSections(IniHandle ini, bool escape)
+void printSections(Output &out, IniHandle ini, bool escape)
 {
     char name[INI_NAME_MAX + 1];
     for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
         iniObject(ini, name);
-        printName(name, escape);
+        printName(out, name, escape);
     }
 }
 
@@ -114,62 +125,113 @@ bool equalIgnoringAsciiCase(const char *a, const char *b)
     return *a == *b;
 }
 
+// FILE as a message names it: standard input in words, a path quoted as
+// where it stands needs it.
+std::string fileName(const Options &options, Quoting quoting)
+{
+    return options.file == kStandardInput ? std::string(kStandardInputName)
+                                          : shellQuote(options.file, quoting);
+}
+
 // Names the missing section and, since a wrong case is the likely slip, the
 // first few sections that match it but for ASCII case, and how many more.
-void noteMissing(IniHandle ini, const std::string &section, const std::string &fileName)
+void noteMissing(Streams &streams, IniHandle ini, const Options &options)
 {
-    std::string note = "list-entries: " + fileName + " has no section " +
-                       shellEscapeAlways(section);
+    std::string note = fileName(options, Quoting::Always) + " has no section " +
+                       shellQuote(options.section, Quoting::Always);
     const char *joiner = "; sections that differ only in case: ";
     long variants = 0;
     char name[INI_NAME_MAX + 1];
     for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
         iniObject(ini, name);
-        if (!equalIgnoringAsciiCase(name, section.c_str()))
+        if (!equalIgnoringAsciiCase(name, options.section.c_str()))
             continue;
         if (++variants <= kCaseVariantsNamed) {
-            note += joiner + shellEscapeAlways(name);
+            note += joiner + shellQuote(name, Quoting::Always);
             joiner = ", ";
         }
     }
     if (variants > kCaseVariantsNamed)
         note += " and " + std::to_string(variants - kCaseVariantsNamed) + " more";
-    std::fprintf(stderr, "%s\n", note.c_str());
+    streams.note(note);
 }
 
 // Opens FILE itself, so that standard input and a path are read alike, and
 // words its messages from the layer's line and reason: the layer's own
 // message has a fixed size, in which a long path would give way.
-IniHandle openIni(const Options &options, const std::string &fileName)
+IniHandle openIni(Streams &streams, const Options &options)
 {
     const bool fromStdin = options.file == kStandardInput;
     const int fd = fromStdin ? 0 : open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "list-entries: %s: %s\n", fileName.c_str(), std::strerror(errno));
+        streams.note(fileName(options, Quoting::IfNeededBeforeColon) + ": " +
+                     std::strerror(errno));
         return nullptr;
     }
     IniHandle ini = nullptr;
     IniError error;
-    const IniStatus opened = iniFileOpenFd(fd, fileName.c_str(), &ini, &error);
+    const char *name = fromStdin ? kStandardInputName : options.file.c_str();
+    const IniStatus opened = iniFileOpenFd(fd, name, &ini, &error);
     if (!fromStdin)
         (void)close(fd); // read only: all it held has been read
     if (opened == INI_OK)
         return ini;
+    std::string message = fileName(options, Quoting::IfNeededBeforeColon);
     if (error.line > 0)
-        std::fprintf(stderr, "list-entries: %s:%ld: %s\n", fileName.c_str(),
-                     static_cast<long>(error.line), error.reason);
-    else
-        std::fprintf(stderr, "list-entries: %s: %s\n", fileName.c_str(), error.reason);
+        message += ":" + std::to_string(error.line);
+    streams.note(message + ": " + error.reason);
     return nullptr;
 }
 
-// What is written to stdout must have got there: a failed write is an error.
-int flushed(int status)
+// The run's status once stdout is closed: what was written to it must have
+// got there, and a message that could not be told fails the run too.
+int finish(Streams &streams, int status)
 {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::perror("list-entries: writing the output");
-        return kFailed;
+    if (const int error = streams.out.close(); error != 0) {
+        streams.note(std::string("write error: ") + std::strerror(error));
+        status = kFailed;
     }
+    // getopt_long writes its messages through stdio.
+    if (streams.messageLost || std::ferror(stderr) != 0)
+        status = kFailed;
+    return status;
+}
+
+int run(Streams &streams, int argc, char **argv)
+{
+    Options options;
+    std::string reason;
+    if (!parseOptions(argc, argv, options, reason)) {
+        if (!reason.empty())
+            streams.note(reason);
+        if (writeAll(2, "Try 'list-entries --help' for more information.\n") != 0)
+            streams.messageLost = true;
+        return kUsageError;
+    }
+    if (options.mode == Options::Mode::Help) {
+        streams.out.write(helpText());
+        return 0;
+    }
+    if (options.mode == Options::Mode::Version) {
+        streams.out.write(versionText());
+        return 0;
+    }
+
+    IniHandle ini = openIni(streams, options);
+    if (ini == nullptr)
+        return kFailed;
+    const bool escape = options.names == Options::Names::Escape ||
+                        (options.names == Options::Names::Auto && isatty(1) == 1);
+    int status = 0;
+    if (options.mode == Options::Mode::Sections) {
+        printSections(streams.out, ini, escape);
+    } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
+        noteMissing(streams, ini, options);
+        status = kNoSuchSection;
+    } else {
+        status = listSection(streams, ini, options, escape);
+    }
+    iniFileClose(ini);
     return status;
 }
 
@@ -177,40 +239,9 @@ int flushed(int status)
 
 int main(int argc, char **argv)
 {
-    Options options;
-    std::string reason;
-    if (!parseOptions(argc, argv, options, reason)) {
-        if (!reason.empty())
-            std::fprintf(stderr, "list-entries: %s\n", reason.c_str());
-        std::fputs("Try 'list-entries --help' for more information.\n", stderr);
-        return kUsageError;
-    }
-    if (options.mode == Options::Mode::Help) {
-        std::fputs(helpText().c_str(), stdout);
-        return flushed(0);
-    }
-    if (options.mode == Options::Mode::Version) {
-        std::puts("list-entries (direrizi) " DIRERIZI_VERSION_STRING);
-        return flushed(0);
-    }
-
-    const std::string fileName = options.file == kStandardInput
-                                     ? kStandardInputName
-                                     : shellEscapeAlways(options.file);
-    IniHandle ini = openIni(options, fileName);
-    if (ini == nullptr)
-        return kFailed;
-    const bool escape = options.names == Options::Names::Escape ||
-                        (options.names == Options::Names::Auto && isatty(1) == 1);
-    int status = 0;
-    if (options.mode == Options::Mode::Sections) {
-        printSections(ini, escape);
-    } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
-        noteMissing(ini, options.section, fileName);
-        status = kNoSuchSection;
-    } else {
-        status = listSection(ini, options, escape);
-    }
-    iniFileClose(ini);
-    return flushed(status);
+    // Names are shown as the user's locale can print them, as ls shows them.
+    (void)std::setlocale(LC_ALL, "");
+    Streams streams;
+    const int status = run(streams, argc, argv);
+    return finish(streams, status);
 }

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include <direrizi/ini_file.h>
+#include <direrizi/version.h>
 #include "shell_quote.h"
 
 namespace direrizi {
 
 std::string helpText()
 {
-    return std::string("usage: list-entries [--size N] [--start P] [--raw] [--escape | --literal]\n"
-                       "                    FILE SECTION\n"
-                       "       list-entries --sections [--escape | --literal] FILE\n"
-                       "       list-entries --help | --version\n") +
-           "\n"
+    return std::string(
+               "Usage: list-entries [--size N] [--start P] [--raw] [--escape | --literal]\n"
+               "                    FILE SECTION\n"
+               "  or:  list-entries --sections [--escape | --literal] FILE\n"
+               "  or:  list-entries --help | --version\n") +
            "Lists the entry names of SECTION of the INI file FILE as the installer's\n"
            "listing lays them in a buffer of N bytes from position P: one line per\n"
            "NUL-ended name, and the bytes after the last NUL, if any, as a last line.\n"
@@ -24,32 +25,35 @@ std::string helpText()
            "from P. The buffer costs only the pages that the list writes.\n"
            "FILE - is standard input. SECTION is matched with its case.\n"
            "\n"
-           "Names are bytes. On a terminal, a name that is not valid UTF-8 or holds a\n"
-           "control character is shown quoted and escaped as a shell reads it back\n"
-           "('A'$'\\033''[2J'), as ls --quoting-style=shell-escape-always does; other\n"
-           "names as they are. Through a pipe or into a file, names are written as\n"
-           "they are. Messages quote every name and path in that form.\n"
-           "\n"
-           "Options:\n"
-           "  --size N, --size=N    the buffer's size in bytes, from 0 to " +
+           "      --size=N      the buffer's size in bytes, from 0 to " +
            std::to_string(kMaxSize) + "\n"
-           "                        (default " + std::to_string(kDefaultSize) + ")\n"
-           "  --start P, --start=P  the position the list starts at, from 0 to N\n"
-           "                        (default 0)\n"
-           "  --raw                 write the bytes from P to the list's end as they\n"
-           "                        are, NULs included, instead of lines\n"
-           "  --sections            print the section names of FILE in file order, one\n"
-           "                        a line (entries before the first section header\n"
-           "                        make a section named \"\", an empty line); takes\n"
-           "                        no --size, --start or --raw\n"
-           "  --escape              show every name that is not plain escaped, also\n"
-           "                        when stdout is not a terminal\n"
-           "  --literal             write every name as it is, also to a terminal\n"
-           "  -h, --help            print this help and exit\n"
-           "  --version             print the name and version and exit\n"
-           "  --                    end the options; FILE may then begin with -\n"
+           "                    (default " + std::to_string(kDefaultSize) + ")\n"
+           "      --start=P     the position the list starts at, from 0 to N\n"
+           "                    (default 0)\n"
+           "      --raw         write the bytes from P to the list's end as they are,\n"
+           "                    NULs included, instead of lines\n"
+           "      --sections    print the section names of FILE in file order, one a\n"
+           "                    line (entries before the first section header make\n"
+           "                    a section named \"\", an empty line); takes no\n"
+           "                    --size, --start or --raw\n"
+           "      --escape      show names quoted as on a terminal, also when stdout\n"
+           "                    is not one\n"
+           "      --literal     write every name as it is, also to a terminal\n"
+           "  -h, --help        print this help and exit\n"
+           "      --version     print the name, version and licence and exit\n"
+           "      --            end the options; FILE may then begin with -\n"
            "\n"
-           "A long option may be cut to any prefix that names it alone (--si 10).\n"
+           "An option's value may follow it as the next argument (--size N). A long\n"
+           "option may be cut to any prefix that names it alone (--si 10).\n"
+           "\n"
+           "Names are bytes. On a terminal each name is shown as\n"
+           "ls --quoting-style=shell-escape shows a file of that name: as it is when\n"
+           "a shell reads it as itself, else quoted, with what the locale cannot\n"
+           "print escaped, in a form that a shell reads back to the same bytes\n"
+           "('a b', \"it's\", 'A'$'\\033''[2J'). What is printable follows the locale\n"
+           "(LC_ALL, LC_CTYPE, LANG): in a UTF-8 locale the characters it prints, in\n"
+           "any other only printable ASCII. Through a pipe or into a file, names are\n"
+           "written as they are. Messages quote names and paths in that form.\n"
            "\n"
            "Exit status:\n"
            "  0  the list or the section names were printed, also when the list was\n"
@@ -57,10 +61,20 @@ std::string helpText()
            "  1  FILE cannot be read, or is rejected (a bad line, or more than " +
            std::to_string(INI_SIZE_MAX) + "\n"
            "     bytes); the buffer's address space cannot be had; or the output\n"
-           "     cannot be written\n"
+           "     or a message cannot be written\n"
            "  2  a usage error\n"
            "  3  FILE has no section SECTION; a note names the first five sections\n"
            "     that differ from it only in ASCII case, and counts the rest\n";
+}
+
+std::string versionText()
+{
+    return "list-entries (direrizi) " DIRERIZI_VERSION_STRING "\n"
+           "Copyright (C) 2026 the direrizi developers\n"
+           "License Expat: the MIT licence <https://spdx.org/licenses/MIT.html>\n"
+           "This is free software: you are free to change and redistribute it,\n"
+           "keeping its copyright and permission notice.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 namespace {
@@ -161,19 +175,22 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
     if (options.raw && options.names == Options::Names::Escape)
         return refuse("--raw takes no --escape");
     if (sizeText != nullptr && !parseCount(sizeText, kMaxSize, options.size))
-        return refuse("invalid --size " + shellEscapeAlways(sizeText) +
+        return refuse("invalid --size " + shellQuote(sizeText, Quoting::Always) +
                       ": not a decimal number from 0 to " + std::to_string(kMaxSize));
     if (startText != nullptr && !parseCount(startText, options.size, options.start))
-        return refuse("invalid --start " + shellEscapeAlways(startText) +
+        return refuse("invalid --start " + shellQuote(startText, Quoting::Always) +
                       ": not a decimal number from 0 to the size, " +
                       std::to_string(options.size));
 
     const int wanted = sections ? 1 : 2;
+    const int given = argc - optind;
     char *const *operands = args.data() + optind; // in order, once getopt_long permuted them
-    if (argc - optind > wanted)
-        return refuse("too many operands, from " + shellEscapeAlways(operands[wanted]) + " on");
-    if (argc - optind < wanted)
-        return refuse(sections ? "--sections needs FILE" : "FILE and SECTION are needed");
+    if (given > wanted)
+        return refuse("extra operand " + shellQuote(operands[wanted], Quoting::Always));
+    if (given == 0)
+        return refuse("missing operand");
+    if (given < wanted)
+        return refuse("missing operand after " + shellQuote(operands[given - 1], Quoting::Always));
     options.file = operands[0];
     if (!sections)
         options.section = operands[1];

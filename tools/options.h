@@ -22,6 +22,10 @@ constexpr char kStandardInputName[] = "standard input";
 // The usage, every option with its default and limit, and the exit statuses.
 std::string helpText();
 
+// The name, version, copyright and licence, as the GNU coding standards
+// shape --version.
+std::string versionText();
+
 struct Options {
     enum class Mode { List, Sections, Help, Version } mode = Mode::List;
     // How names reach stdout: escaped when it is a terminal, unless forced.

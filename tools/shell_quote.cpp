@@ -1,76 +1,79 @@
 #include "shell_quote.h"
 
 #include <cstddef>
-#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+
+#include <langinfo.h>
 
 namespace direrizi {
 
 namespace {
 
-// The length of the UTF-8 character at the start of s, or 0 when it is not
-// valid UTF-8 (a stray or missing continuation byte, an overlong form, a
-// surrogate or a value past U+10FFFF), as glibc's decoder judges it.
-std::size_t utf8Length(std::string_view s)
-{
-    const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    uint32_t value = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (s.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0u) != 0x80u)
-            return 0;
-        value = value << 6 | (byte(i) & 0x3Fu);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
+// What one character of a name asks of its quoting.
+enum class Kind {
+    Plain,   // stands as it is, quoted or not
+    Special, // a shell reads it otherwise unless quoted
+    Quote,   // a '
+    Escape,  // the locale cannot print it: each of its bytes is escaped
+};
 
-bool isControl(std::string_view character)
-{
-    const auto lead = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1)
-        return lead < 0x20 || lead == 0x7F;
-    // U+0080 to U+009F: C2 80 to C2 9F.
-    return character.size() == 2 && lead == 0xC2 &&
-           static_cast<unsigned char>(character[1]) <= 0x9F;
-}
+struct Character {
+    std::size_t length; // in bytes, at least 1
+    Kind kind;
+    // Reads as itself inside double quotes too, as ls counts it when it
+    // weighs "it's" against 'it'\''s'.
+    bool fitsDoubleQuotes;
+};
 
-// Bytes that a shell reads as themselves inside double quotes as well as
-// single ones, as ls counts them when it weighs "it's" against 'it'\''s'.
-bool fitsDoubleQuotes(std::string_view character, bool first)
+// An ASCII character by where it stands: first in the name, the name's only
+// character, or neither. The sets are those of coreutils' quotearg.
+Character asciiCharacter(char c, bool first, bool alone, bool colonSpecial)
 {
-    if (character.size() > 1)
-        return true;
-    const char c = character[0];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
+        return {1, Kind::Plain, true};
     switch (c) {
-    case '%': case '+': case ',': case '-': case '.': case '/': case ':': case ']':
-    case '_': case ' ': case '\'': case '@':
-        return true;
+    case ':':
+        return {1, colonSpecial ? Kind::Special : Kind::Plain, true};
+    case '%': case '+': case ',': case '-': case '.': case '/': case ']': case '_': case '@':
+        return {1, Kind::Plain, true};
+    case '{': case '}':
+        return {1, alone ? Kind::Special : Kind::Plain, alone};
     case '#': case '~':
-        return first;
-    default:
-        return false;
+        return {1, first ? Kind::Special : Kind::Plain, first};
+    case ' ':
+        return {1, Kind::Special, true};
+    case '\'':
+        return {1, Kind::Quote, true};
+    case '!': case '"': case '$': case '&': case '(': case ')': case '*': case ';': case '<':
+    case '=': case '>': case '?': case '[': case '\\': case '^': case '`': case '|':
+        return {1, Kind::Special, false};
+    default: // a control or DEL
+        return {1, Kind::Escape, false};
     }
+}
+
+// The character at the start of s (not empty). Bytes from 0x80 on are
+// printable only as part of a character that a UTF-8 locale can print.
+Character nextCharacter(std::string_view s, bool first, bool alone, bool colonSpecial,
+                        bool utf8)
+{
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80)
+        return asciiCharacter(s[0], first, alone, colonSpecial);
+    if (!utf8)
+        return {1, Kind::Escape, false};
+    std::mbstate_t state{};
+    wchar_t w = 0;
+    const std::size_t length = std::mbrtowc(&w, s.data(), s.size(), &state);
+    // Not UTF-8, or cut short: this byte is escaped, and the next is read
+    // afresh, as ls reads it.
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
+        return {1, Kind::Escape, false};
+    if (std::iswprint(static_cast<std::wint_t>(w)) == 0)
+        return {length, Kind::Escape, false};
+    return {length, Kind::Plain, true};
 }
 
 char letterEscape(unsigned char c)
@@ -87,18 +90,24 @@ char letterEscape(unsigned char c)
     }
 }
 
-} // namespace
-
-bool isPlainName(std::string_view name)
+void appendEscape(std::string &out, unsigned char c)
 {
-    while (!name.empty()) {
-        const std::size_t length = utf8Length(name);
-        if (length == 0 || isControl(name.substr(0, length)))
-            return false;
-        name.remove_prefix(length);
+    out += '\\';
+    if (const char letter = letterEscape(c); letter != '\0') {
+        out += letter;
+        return;
     }
-    return true;
+    out += static_cast<char>('0' + (c >> 6));
+    out += static_cast<char>('0' + ((c >> 3) & 7));
+    out += static_cast<char>('0' + (c & 7));
 }
+
+bool utf8Locale()
+{
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+} // namespace
 
 // Text goes in '...'; a run of bytes to escape goes in $'...', entered by
 // closing the quote and left by opening a new one, as ls does it: 'A'$'\033''x'.
@@ -106,49 +115,44 @@ bool isPlainName(std::string_view name)
 // its escape state into a second pass: it starts such a name with three
 // quotes, or, when the name also begins with an escape, drops the $ that a
 // shell needs. The form here is the one ls gives every other name.
-std::string shellEscapeAlways(std::string_view name)
+std::string shellQuote(std::string_view name, Quoting how)
 {
-    std::string out = "'";
+    const bool utf8 = utf8Locale();
+    const bool colonSpecial = how == Quoting::IfNeededBeforeColon;
+    std::string quoted = "'";
+    bool needsQuotes = how == Quoting::Always || name.empty();
     bool inEscapes = false;
     bool singleQuote = false;
     bool doubleQuotesFit = true;
     for (std::size_t i = 0; i < name.size();) {
-        std::size_t length = utf8Length(name.substr(i));
-        const bool escaped = length == 0 || isControl(name.substr(i, length));
-        if (length == 0)
-            length = 1;
-        const std::string_view character = name.substr(i, length);
-        doubleQuotesFit = doubleQuotesFit && !escaped && fitsDoubleQuotes(character, i == 0);
-        if (escaped) {
+        const Character character =
+            nextCharacter(name.substr(i), i == 0, name.size() == 1, colonSpecial, utf8);
+        const std::string_view bytes = name.substr(i, character.length);
+        i += character.length;
+        needsQuotes = needsQuotes || character.kind != Kind::Plain;
+        doubleQuotesFit = doubleQuotesFit && character.fitsDoubleQuotes;
+        if (character.kind == Kind::Escape) {
             if (!inEscapes)
-                out += "'$'";
+                quoted += "'$'";
             inEscapes = true;
-            for (const char byte : character) {
-                const auto c = static_cast<unsigned char>(byte);
-                out += '\\';
-                if (const char letter = letterEscape(c); letter != '\0') {
-                    out += letter;
-                } else {
-                    out += static_cast<char>('0' + (c >> 6));
-                    out += static_cast<char>('0' + ((c >> 3) & 7));
-                    out += static_cast<char>('0' + (c & 7));
-                }
-            }
-        } else if (character == "'") {
+            for (const char byte : bytes)
+                appendEscape(quoted, static_cast<unsigned char>(byte));
+        } else if (character.kind == Kind::Quote) {
             singleQuote = true;
             inEscapes = false;
-            out += "'\\''";
+            quoted += "'\\''";
         } else {
             if (inEscapes)
-                out += "''";
+                quoted += "''";
             inEscapes = false;
-            out += character;
+            quoted += bytes;
         }
-        i += length;
     }
+    if (!needsQuotes)
+        return std::string(name);
     if (singleQuote && doubleQuotesFit)
         return '"' + std::string(name) + '"';
-    return out + "'";
+    return quoted + "'";
 }
 
 } // namespace direrizi

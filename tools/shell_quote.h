@@ -7,17 +7,26 @@
 
 namespace direrizi {
 
-// True when name is valid UTF-8 and holds no C0 control, DEL or C1 control
-// (U+0080 to U+009F): bytes that a terminal shows as text and never obeys.
-// The same in every locale: the command does not guess the terminal's
-// character set.
-bool isPlainName(std::string_view name);
+enum class Quoting {
+    // As `ls --quoting-style=shell-escape` shows a file of that name: as it
+    // is when a POSIX shell reads it as itself, else as Always gives it.
+    IfNeeded,
+    // The same, and a ':' needs quotes too: a path that begins a message,
+    // "PATH: reason" or "PATH:LINE: reason", as coreutils' quotef gives it.
+    IfNeededBeforeColon,
+    // As `ls --quoting-style=shell-escape-always` shows it (coreutils'
+    // quoteaf): always in quotes, in a form that a shell reads back to the
+    // same bytes. What the locale cannot print becomes $'\...' escapes; a
+    // name whose only awkward byte is a ' goes in double quotes ("it's").
+    Always,
+};
 
-// name as `ls --quoting-style=shell-escape-always` gives it in C.UTF-8:
-// always in quotes, and in a form that a POSIX shell reads back to the same
-// bytes. Controls and bytes that are not UTF-8 become $'\...' escapes; a name
-// whose only awkward byte is a ' is put in double quotes ("it's").
-std::string shellEscapeAlways(std::string_view name);
+// name quoted as how says, in the locale of LC_CTYPE: in a UTF-8 locale
+// mbrtowc and iswprint decide what is printable, as they do for ls; in any
+// other (C and POSIX included) only printable ASCII is. The result never
+// holds a byte that a terminal obeys, and two different names never give
+// the same result.
+std::string shellQuote(std::string_view name, Quoting how);
 
 } // namespace direrizi
 
