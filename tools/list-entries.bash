@@ -15,7 +15,7 @@ _list_entries_dequote()
         c=${word:i:1}
         if [[ $quote == "'" ]]; then
             [[ $c == "'" ]] && quote="" || text+=$c
-        elif [[ $c == '\' ]]; then
+        elif [[ $c == "\\" ]]; then
             ((i++))
             c=${word:i:1}
             [[ $quote == '"' && $c != [\"\\] ]] && text+='\'
