@@ -1039,6 +1039,24 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
     }
 }
 
+// Each byte of a name and its length go into the keyed hash: names that
+// differ in one byte alone would otherwise share a bucket, whatever the
+// key. (Two names' hashes agree by chance once in 2^32.)
+TEST(Seek, EachByteOfANameChangesItsHash)
+{
+    using direrizi::SectionIndex;
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string name(length + 1, 'a');
+        const uint32_t hash = SectionIndex::keyedHash(name.data(), length);
+        EXPECT_NE(SectionIndex::keyedHash(name.data(), length + 1), hash) << length;
+        for (std::size_t i = 0; i < length; ++i) {
+            std::string other = name;
+            other[i] = 'b';
+            EXPECT_NE(SectionIndex::keyedHash(other.data(), length), hash) << length << ", " << i;
+        }
+    }
+}
+
 TEST(Seek, ASectionRepeatedFarApartContinuesInPlace)
 {
     std::string text = "[a]\nfirst=1\n";
