@@ -6,7 +6,9 @@
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := listing ini_open ini_roundtrip ini_roundtrip_utf16
+# As DIRERIZI_FUZZ_MAX_LEN in fuzz/CMakeLists.txt, for the fuzz tests.
+FUZZ_MAX_LEN ?= 262144
+FUZZ_TARGETS := listing ini_open ini_pieces ini_roundtrip ini_roundtrip_utf16
 
 all: build
 
@@ -47,7 +49,8 @@ test: build fuzz-build
 fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	    -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/fuzz/ build-fuzz/fuzz/corpus/$$t fuzz/corpus/$$t \
 	    || exit 1; \
 	done
@@ -66,10 +69,12 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 
 # The module's cost per entry against the floor of the INI interface; then
 # list-entries end to end against two INI parsers and `wc -l`, and a seek
-# in files of many sections. Both always run; either missing a target fails.
+# in files of many sections; then section names made to share a hash bucket
+# against random ones. All always run; any missing a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
-	  build/bench/end_to_end || status=1; exit $$status
+	  build/bench/end_to_end || status=1; echo; \
+	  build/bench/hostile_names || status=1; exit $$status
 
 # The machine-checked proof of the listing: fails unless every goal is proved.
 prove: build

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <pthread.h>
+#include <optional>
 #include <fcntl.h>
 #include <string>
 #include <grp.h>
@@ -23,6 +26,9 @@
 #include <vector>
 
 #include "case_name.h"
+#include "ini_document.h"
+#include "text_input.h"
+#include "utf16_text.h"
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 
@@ -173,6 +179,17 @@ const ErrorCase errorCases[] = {
      "test.ini:2: carriage return not followed by a line feed"},
     {"a NUL after a stray carriage return weighs more", "[s]\nk=\r1\0\r\n"s, 2,
      "test.ini:2: NUL byte in the line"},
+    {"a NUL after an entry name over the limit weighs more", "[s]\n" + longName + "n=1\0\n"s,
+     2, "test.ini:2: NUL byte in the line"},
+    {"a NUL after a section name over the limit weighs more", "[" + longName + "n] \0\n"s, 1,
+     "test.ini:1: NUL byte in the line"},
+    {"a stray carriage return outweighs text after a bracket", "[s] x\ry\n", 1,
+     "test.ini:1: carriage return not followed by a line feed"},
+    {"a stray carriage return outweighs an entry name over the limit",
+     "[s]\n" + longName + "n=1\r2\n", 2,
+     "test.ini:2: carriage return not followed by a line feed"},
+    {"a stray carriage return outweighs a section name over the limit",
+     "[" + longName + "n]\r\r\n", 1, "test.ini:1: carriage return not followed by a line feed"},
 };
 
 class Rejected : public ::testing::TestWithParam<ErrorCase> {};
@@ -373,6 +390,21 @@ TEST(OpenFile, ALongPathIsCutBeforeTheLineAndReason)
     EXPECT_EQ(message.size(), sizeof error.message - 1) << "the room is used to the end";
 }
 
+// A name that fits exactly is kept whole; one byte more and it is cut.
+TEST(OpenFile, ANameIsCutOnlyWhenTheMessageWouldNotFit)
+{
+    const std::string tail = ":1: line is neither a section, an entry with '=', nor a comment";
+    const std::size_t room = sizeof(IniError::message) - 1 - tail.size();
+    for (const std::size_t length : {room - 1, room, room + 1, room + 2}) {
+        const std::string name = "n" + std::string(length - 1, 'x');
+        IniHandle ini = nullptr;
+        IniError error;
+        ASSERT_EQ(iniFileOpenText("junk", 4, name.c_str(), &ini, &error), INI_ERROR_SYNTAX);
+        const std::string kept = length <= room ? name : "..." + name.substr(length - room + 3);
+        EXPECT_EQ(error.message, kept + tail) << length << " bytes of name";
+    }
+}
+
 // A pipe: the reading end for the layer, the text written and closed first.
 class Pipe {
 public:
@@ -495,6 +527,37 @@ TEST(OpenFd, ABadLineIsToldWithoutWaitingForTheRest)
                      "comment");
     }
     EXPECT_FALSE(readerWaited) << "the open waited for input after the bad line";
+}
+
+// A read that a signal interrupts, under a handler set without SA_RESTART,
+// fails with EINTR and is made again: the input is not at fault.
+TEST(OpenFd, AReadInterruptedByASignalIsMadeAgain)
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+    const pthread_t reader = pthread_self();
+    IniHandle ini = nullptr;
+    IniError error;
+    {
+        WrittenPipe in([reader](int fd, const std::shared_future<void> &) {
+            (void)writeAll(fd, "[s]\nk");
+            for (int i = 0; i < 20; ++i) { // while the reader waits for the rest
+                std::this_thread::sleep_for(5ms);
+                (void)pthread_kill(reader, SIGUSR1);
+            }
+            (void)writeAll(fd, "=1\n");
+        });
+        EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_OK)
+            << error.message;
+    }
+    EXPECT_EQ(sigaction(SIGUSR1, &before, nullptr), 0);
+    if (ini != nullptr) {
+        EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    }
+    iniFileClose(ini);
 }
 
 TEST(OpenFd, ReadsADescriptorToItsEndAndLeavesItOpen)
@@ -1091,6 +1154,71 @@ TEST(Seek, NoPrefixOrExtensionOfANameFindsItsSection)
     }
 }
 
+uint32_t sameHash(const char *, std::size_t)
+{
+    return 0x5EC7;
+}
+
+// Four hashes, so that the tree orders by hash and then by name.
+uint32_t fourHashes(const char *name, std::size_t length)
+{
+    return length == 0 ? 0 : static_cast<unsigned char>(name[length - 1]) % 4 * 0x40000001u;
+}
+
+// With names that hash alike, each section costs the chain it fills and a
+// walk down and into a balanced tree: for n sections, no more than
+// kChainMax + 2 h names compared each, h being an AVL tree's greatest
+// height, 1.4405 log2(n + 2) - 0.3277. A chain of them all would cost
+// n^2 / 2, some two billion here.
+TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
+{
+    constexpr std::size_t kSections = std::size_t{1} << 16;
+    const auto height = static_cast<uint64_t>(1.4405 * std::log2(kSections + 2.0) - 0.3277);
+    const uint64_t lines = kSections + 2; // the section lines, one a repeat
+    const uint64_t bound = lines * (direrizi::SectionIndex::kChainMax + 2 * height);
+    std::string text;
+    for (std::size_t i = 0; i < kSections; ++i)
+        text += "[s" + std::to_string(i) + "]\ne=1\n";
+    text += "[s4321]\nf=1\n[s]\n";
+    for (const auto hash : {sameHash, fourHashes}) {
+        auto file = std::make_unique<direrizi::Document>();
+        file->index = direrizi::SectionIndex(hash);
+        direrizi::TextInput input(*file);
+        ASSERT_TRUE(input.feed(text.data(), text.data() + text.size()) && input.finish());
+        const uint64_t opening = file->index.comparisons();
+        EXPECT_LE(opening, bound);
+        const IniHandle ini = direrizi::handleOf(file.release());
+        EXPECT_EQ(entriesOf(ini, "s4321"), (Names{"e", "f"}));
+        EXPECT_EQ(entriesOf(ini, "s65535"), Names{"e"});
+        EXPECT_EQ(entriesOf(ini, "s"), Names{});
+        EXPECT_EQ(sectionsOf(ini).size(), kSections + 1);
+        for (const char *missing : {"s65536", "s0 ", "s01", "", "t"})
+            EXPECT_EQ(iniObjectSeek(ini, missing), 0) << missing;
+        iniFileClose(ini);
+        std::printf("[ worst    ] %llu names compared to open %zu sections, bound %llu\n",
+                    static_cast<unsigned long long>(opening), kSections + 1,
+                    static_cast<unsigned long long>(bound));
+    }
+}
+
+// Each byte of a name and its length go into the keyed hash: names that
+// differ in one byte alone would otherwise share a bucket, whatever the
+// key. (Two names' hashes agree by chance once in 2^32.)
+TEST(Seek, EachByteOfANameChangesItsHash)
+{
+    using direrizi::SectionIndex;
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string name(length + 1, 'a');
+        const uint32_t hash = SectionIndex::keyedHash(name.data(), length);
+        EXPECT_NE(SectionIndex::keyedHash(name.data(), length + 1), hash) << length;
+        for (std::size_t i = 0; i < length; ++i) {
+            std::string other = name;
+            other[i] = 'b';
+            EXPECT_NE(SectionIndex::keyedHash(other.data(), length), hash) << length << ", " << i;
+        }
+    }
+}
+
 TEST(Seek, ASectionRepeatedFarApartContinuesInPlace)
 {
     std::string text = "[a]\nfirst=1\n";
@@ -1188,33 +1316,101 @@ TEST(Threads, ListingsOnDifferentHandlesRunAtOnce)
 const std::string countReason = ": more than the " + std::to_string(INI_COUNT_MAX) +
                                 " entries and sections that an INI file may have";
 
-// Entries with empty names, two bytes each: the count limit in 32 MiB.
+// What opening text through a pipe gives: status, line, message and, on
+// success, the measure of section a (a handle of 16 Mi names is not listed).
+struct Counted {
+    IniStatus status = INI_OK;
+    int32_t line = 0;
+    std::string message;
+    int64_t measure = -1;
+
+    bool operator==(const Counted &o) const
+    {
+        return status == o.status && line == o.line && message == o.message &&
+               measure == o.measure;
+    }
+};
+
+void PrintTo(const Counted &c, std::ostream *out)
+{
+    *out << "status " << c.status << " line " << c.line << " \"" << c.message << "\" measure "
+         << c.measure;
+}
+
+Counted countedFrom(bool pipe, const std::string &text)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    IniStatus status;
+    if (pipe) {
+        WrittenPipe in([&text](int fd, const std::shared_future<void> &) {
+            (void)writeAll(fd, text);
+        });
+        status = iniFileOpenFd(in.fd(), "test.ini", &ini, &error);
+        in.readerDone();
+    } else {
+        status = iniFileOpenText(text.data(), text.size(), "test.ini", &ini, &error);
+    }
+    Counted c{status, error.line, error.message,
+              status == INI_OK ? iniObjectMeasure(ini, "a") : -1};
+    iniFileClose(ini);
+    return c;
+}
+
+// Entries with empty names, two bytes each: the count limit in 32 MiB. An
+// entry or section counts once its line is known to be good, so a fault on
+// the line that would pass the limit is that line's own fault.
 TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
 {
-    std::string base = "[a]\n";
-    for (std::size_t i = 2; i < INI_COUNT_MAX; ++i)
-        base += "=\n"; // with [a], one short of the limit
+    constexpr int32_t kPast = static_cast<int32_t>(INI_COUNT_MAX) + 1; // the line after "=\n"
+    const std::string base8 = [] {
+        std::string base = "[a]\n";
+        for (std::size_t i = 2; i < INI_COUNT_MAX; ++i)
+            base += "=\n"; // with [a], one short of the limit
+        return base;
+    }();
+    const std::string base16 = markedUtf16(base8, Utf16Order::Little);
+    const int64_t full = static_cast<int64_t>(INI_COUNT_MAX - 1);
+    const Counted over{INI_ERROR_TOO_LARGE, 0, "test.ini" + countReason, -1};
+    const auto fault = [](const char *reason) {
+        return Counted{INI_ERROR_SYNTAX, kPast,
+                       "test.ini:" + std::to_string(kPast) + ": " + reason, -1};
+    };
     const struct {
         const char *behaviour;
-        const char *more;
-        IniStatus status;
+        std::string more;                  // UTF-8, after base; none for UTF-16 only
+        std::string more16;                // where it is not more in UTF-16
+        Counted expected;
+        std::optional<Counted> expected16; // where it differs
     } cases[] = {
-        {"an entry reaches the limit", "=\n", INI_OK},
-        {"a section seen before is not counted again", "=\n[a]\n", INI_OK},
-        {"an entry past the limit", "=\n=\n", INI_ERROR_TOO_LARGE},
-        {"a section past the limit", "=\n[b]\n", INI_ERROR_TOO_LARGE},
+        {"an entry reaches the limit", "=\n", "", {INI_OK, 0, "", full}, {}},
+        {"a section seen before is not counted again", "=\n[a]\n", "", {INI_OK, 0, "", full},
+         {}},
+        {"an entry past the limit", "=\n=\n", "", over, {}},
+        {"a section past the limit", "=\n[b]\n", "", over, {}},
+        {"a last line past the limit", "=\n=", "", over, {}},
+        {"a NUL on the entry line past the limit", "=\n=\0\n"s, "",
+         fault("NUL byte in the line"), fault("NUL character in the line")},
+        {"a stray CR on the entry line past the limit", "=\n=1\r2\n", "",
+         fault("carriage return not followed by a line feed"), {}},
+        {"a stray CR ending the input past the limit", "=\n=\r", "",
+         fault("carriage return not followed by a line feed"), {}},
+        {"text after the section line past the limit", "=\n[b] x\n", "",
+         fault("text after the ']' of a section line"), {}},
+        {"a lone low surrogate on the entry line past the limit", "",
+         utf16("=\n=", Utf16Order::Little) + "\x00\xDC"s + utf16("\n", Utf16Order::Little),
+         Counted{}, fault("unpaired surrogate in UTF-16 input")},
     };
     for (const auto &c : cases) {
-        const std::string text = base + c.more;
-        Opened file(text);
-        EXPECT_EQ(file.status, c.status) << c.behaviour;
-        if (c.status == INI_OK) {
-            EXPECT_EQ(iniObjectMeasure(file.ini, "a"), static_cast<int64_t>(INI_COUNT_MAX - 1))
-                << c.behaviour;
-        } else {
-            EXPECT_EQ(file.ini, nullptr) << c.behaviour;
-            EXPECT_EQ(file.error.line, 0) << c.behaviour;
-            EXPECT_EQ(file.error.message, "test.ini" + countReason) << c.behaviour;
+        for (const bool pipe : {false, true}) {
+            if (!c.more.empty()) {
+                EXPECT_EQ(countedFrom(pipe, base8 + c.more), c.expected)
+                    << c.behaviour << ", pipe " << pipe;
+            }
+            const std::string more16 = c.more16.empty() ? utf16(c.more, Utf16Order::Little)
+                                                        : c.more16;
+            EXPECT_EQ(countedFrom(pipe, base16 + more16), c.expected16.value_or(c.expected))
+                << c.behaviour << " in UTF-16, pipe " << pipe;
         }
     }
 }

@@ -31,7 +31,9 @@
  * given in UTF-8; any other input is read as bytes, as above, and never
  * guessed at. Its lines are the file's lines. An odd number of bytes, a
  * surrogate without its pair or a NUL character fails the open at the line
- * it is on, at once, as a NUL byte does. INI_NAME_MAX counts a name's UTF-8
+ * it is on, at once, as a NUL byte does; input that ends inside a unit has
+ * an odd number of bytes, even after a high surrogate that the unit's other
+ * half could have paired. INI_NAME_MAX counts a name's UTF-8
  * bytes and INI_SIZE_MAX the input's bytes as read. Input that begins with
  * a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) is refused at line 1.
  *
@@ -40,9 +42,11 @@
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
- * that passes INI_COUNT_MAX. Whatever the fault, the first in file order is
- * the one reported and nothing after it is read: a line's fault is known at
- * the line's end, a NUL byte at once.
+ * that passes INI_COUNT_MAX, which counts once its line is known to be good.
+ * Whatever the fault, the first in file order is the one reported and
+ * nothing after it is read: a line's fault is known at the line's end, a NUL
+ * byte at once, so a fault on the line that would pass INI_COUNT_MAX is that
+ * line's own.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
@@ -91,6 +95,18 @@ typedef enum IniStatus {
  * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
  * within both limits stays under 800 MiB and leaves its caller most of the
  * 3 GiB or more that a 32-bit process can address.
+ *
+ * Opening takes time in proportion to the input, whatever its names: a
+ * section is found among those before it in constant expected time, since
+ * names are hashed under a key drawn at random once a process, so that no
+ * file can be made whose names crowd into one bucket of the index, as names
+ * can against any fixed hash. Should they crowd in all the same, the
+ * bucket's further sections go into a balanced tree, where each costs a
+ * number of name comparisons logarithmic in the sections: so n sections
+ * cost O(n) expected and O(n log n) at worst, and a seek O(1) expected and
+ * O(log n) at worst. A section in the tree takes 20 to 40 bytes more than
+ * the 16 above (60 for a moment while the tree grows), which the key leaves
+ * to chance: about once in two billion buckets.
  */
 #define INI_COUNT_MAX ((size_t)16777216) /* 16 Mi */
 
