@@ -63,11 +63,13 @@ public:
 private:
     struct Chunk {
         Chunk *previous;
+        std::size_t mapped; // bytes mapped for it, or 0 when it came from malloc
     };
 
     char *grow(std::size_t size);
 
     Chunk *last_ = nullptr;
+    std::size_t held_ = 0; // bytes of all the chunks
     char *at_ = nullptr;
     char *limit_ = nullptr; // the chunk's end, less room for a jump
     const char *first_ = nullptr;

@@ -1,0 +1,183 @@
+// The least work that any reader of this format must do to list a file's
+// entries, the floor that list-entries is measured against: it reads the
+// file as the INI layer does, 64 KiB at a time; marks, 32 bytes at a time
+// with SSE2, every byte the format gives a meaning to (LF, '=', '[', ']',
+// ';', '#', CR, NUL and bytes from 0x80); visits each line and its first
+// '=', and copies the name before it, less its trailing blanks, with a NUL
+// into one store, mapped on huge pages where the system offers them,
+// unless the line begins with ';', '#' or '['.
+//
+// It does nothing more: no check of any rule (a line without '=' is passed
+// over, a NUL or a CR is only marked), no section kept, no index, no
+// UTF-16, no listing and no output but its counts. So it is a floor, not a
+// parser: what list-entries costs beyond it is the price of the format's
+// rules and of the API.
+//
+//   format_floor FILE     prints the entries and the bytes stored, names
+//                         and NULs
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadSize = 65536;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kCopy = 16; // names shorter than this go in one move
+
+struct Marks {
+    std::vector<uint32_t> lineFeeds, equals, others;
+    explicit Marks(std::size_t bytes)
+        : lineFeeds(bytes / 32 + 2), equals(bytes / 32 + 2), others(bytes / 32 + 2) {}
+};
+
+__attribute__((target("sse2"))) uint32_t bits(__m128i low, __m128i high, __m128i c)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, c))) |
+           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, c))) << 16;
+}
+
+// The n bytes at p, n a multiple of 32 (the buffer has room past its end).
+__attribute__((target("sse2"))) void mark(const char *p, std::size_t n, Marks &m)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eq = _mm_set1_epi8('=');
+    const __m128i open = _mm_set1_epi8('[');
+    const __m128i close = _mm_set1_epi8(']');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    for (std::size_t i = 0; i < n; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        m.lineFeeds[i / 32] = bits(low, high, lf);
+        m.equals[i / 32] = bits(low, high, eq);
+        const auto eight = static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+                           static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
+        m.others[i / 32] = bits(low, high, open) | bits(low, high, close) |
+                           bits(low, high, semicolon) | bits(low, high, hash) |
+                           bits(low, high, cr) | bits(low, high, nul) | eight;
+    }
+}
+
+// One store for every name, as large as the file, on huge pages if offered.
+char *mapStore(std::size_t bytes)
+{
+    const std::size_t size = (bytes + kCopy + kHugePage - 1) / kHugePage * kHugePage;
+    void *raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    char *store = static_cast<char *>(raw) +
+                  (kHugePage - reinterpret_cast<uintptr_t>(raw) % kHugePage) % kHugePage;
+    (void)madvise(store, size, MADV_HUGEPAGE);
+    return store;
+}
+
+struct Walk {
+    char *out;
+    uint64_t entries = 0;
+    uint32_t others = 0; // folded from the marks, so that none is left unmade
+    std::size_t start = 0; // of the line being read, in the buffer
+    bool named = false;    // its first '=' has been seen
+};
+
+void copyName(const char *from, const char *to, Walk &w)
+{
+    while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
+        --to;
+    const auto n = static_cast<std::size_t>(to - from);
+    std::memcpy(w.out, from, std::max(n, kCopy)); // the store has room past its end
+    w.out[n] = '\0';
+    w.out += n + 1;
+    ++w.entries;
+}
+
+// The lines of the n bytes at buffer, each line feed and equals sign in turn.
+void visit(const char *buffer, std::size_t n, const Marks &m, Walk &w)
+{
+    for (std::size_t word = 0; word * 32 < n; ++word) {
+        w.others ^= m.others[word];
+        uint32_t events = m.lineFeeds[word] | m.equals[word];
+        while (events != 0) {
+            const auto bit = static_cast<unsigned>(__builtin_ctz(events));
+            events &= events - 1;
+            const std::size_t at = word * 32 + bit;
+            if (at >= n)
+                return;
+            if ((m.lineFeeds[word] >> bit & 1) != 0) {
+                w.start = at + 1;
+                w.named = false;
+            } else if (!w.named) {
+                // A comment's or a section's '=' names nothing.
+                w.named = true;
+                const char first = buffer[w.start];
+                if (first != ';' && first != '#' && first != '[')
+                    copyName(buffer + w.start, buffer + at, w);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        (void)std::fprintf(stderr, "usage: format_floor FILE\n");
+        return 2;
+    }
+    const int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    char *const store = mapStore(static_cast<std::size_t>(info.st_size));
+    if (store == nullptr) {
+        std::perror("mmap");
+        return 1;
+    }
+    // A line that goes on past a read is moved to the front, and the next
+    // read lands after it.
+    std::vector<char> buffer(2 * kReadSize + 64);
+    Marks marks(buffer.size());
+    Walk walk{store};
+    std::size_t held = 0;
+    for (;;) {
+        if (buffer.size() < held + kReadSize + 64) {
+            buffer.resize(2 * (held + kReadSize + 64));
+            marks = Marks(buffer.size());
+        }
+        const ssize_t got = read(fd, buffer.data() + held, kReadSize);
+        if (got < 0) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        std::size_t n = held + static_cast<std::size_t>(got);
+        if (got == 0) {
+            if (held == 0)
+                break;
+            buffer[n++] = '\n'; // the last line, without its end
+        }
+        mark(buffer.data(), (n + 31) / 32 * 32, marks);
+        walk.start = 0;
+        visit(buffer.data(), n, marks, walk);
+        if (got == 0)
+            break;
+        held = n - walk.start;
+        std::memmove(buffer.data(), buffer.data() + walk.start, held);
+    }
+    (void)close(fd);
+    std::printf("%llu %llu %u\n", static_cast<unsigned long long>(walk.entries),
+                static_cast<unsigned long long>(walk.out - store), walk.others != 0 ? 1U : 0U);
+    return 0;
+}
