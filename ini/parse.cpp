@@ -252,11 +252,11 @@ const char *IniParser::entryName(const char *p, const char *end)
     if (!closed)
         return q;
     state_ = State::Rest;
-    if (trimmed_ > INI_NAME_MAX) {
+    if (trimmed_ > INI_NAME_MAX)
         pending_ = Pending::EntryTooLong;
-        return q + 1;
-    }
-    return addEntry(name_, trimmed_, false) ? q + 1 : nullptr;
+    else
+        entryLine_ = true;
+    return q + 1;
 }
 
 const char *IniParser::sectionLead(const char *p, const char *end)
@@ -394,9 +394,13 @@ bool IniParser::endLine()
         return fail("line is neither a section, an entry with '=', nor a comment");
     if (state == State::SectionLead || state == State::SectionName)
         return fail("section line without ']'");
+    // Counted only now that the line is known to be good: a fault on the
+    // line that would pass the count limit is that line's own.
     if (sectionLine_ && !addSection(name_, trimmed_))
         return false;
-    sectionLine_ = false;
+    if (entryLine_ && !addEntry(name_, trimmed_, false))
+        return false;
+    sectionLine_ = entryLine_ = false;
     ++line_;
     return true;
 }

@@ -93,6 +93,7 @@ private:
     bool carriageReturn_ = false;     // the last piece ended in a CR
     bool strayReturn_ = false;        // a CR not followed by LF
     bool sectionLine_ = false;
+    bool entryLine_ = false; // its name is in name_, kept at the line's end
     int32_t line_ = 1;
     std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
     std::size_t trimmed_ = 0; // up to its last non-blank byte

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "utf16_text.h"
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 
@@ -1026,33 +1028,101 @@ TEST(Threads, ListingsOnDifferentHandlesRunAtOnce)
 const std::string countReason = ": more than the " + std::to_string(INI_COUNT_MAX) +
                                 " entries and sections that an INI file may have";
 
-// Entries with empty names, two bytes each: the count limit in 32 MiB.
+// What opening text through a pipe gives: status, line, message and, on
+// success, the measure of section a (a handle of 16 Mi names is not listed).
+struct Counted {
+    IniStatus status = INI_OK;
+    int32_t line = 0;
+    std::string message;
+    int64_t measure = -1;
+
+    bool operator==(const Counted &o) const
+    {
+        return status == o.status && line == o.line && message == o.message &&
+               measure == o.measure;
+    }
+};
+
+void PrintTo(const Counted &c, std::ostream *out)
+{
+    *out << "status " << c.status << " line " << c.line << " \"" << c.message << "\" measure "
+         << c.measure;
+}
+
+Counted countedFrom(bool pipe, const std::string &text)
+{
+    IniHandle ini = nullptr;
+    IniError error;
+    IniStatus status;
+    if (pipe) {
+        WrittenPipe in([&text](int fd, const std::shared_future<void> &) {
+            (void)writeAll(fd, text);
+        });
+        status = iniFileOpenFd(in.fd(), "test.ini", &ini, &error);
+        in.readerDone();
+    } else {
+        status = iniFileOpenText(text.data(), text.size(), "test.ini", &ini, &error);
+    }
+    Counted c{status, error.line, error.message,
+              status == INI_OK ? iniObjectMeasure(ini, "a") : -1};
+    iniFileClose(ini);
+    return c;
+}
+
+// Entries with empty names, two bytes each: the count limit in 32 MiB. An
+// entry or section counts once its line is known to be good, so a fault on
+// the line that would pass the limit is that line's own fault.
 TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
 {
-    std::string base = "[a]\n";
-    for (std::size_t i = 2; i < INI_COUNT_MAX; ++i)
-        base += "=\n"; // with [a], one short of the limit
+    constexpr int32_t kPast = static_cast<int32_t>(INI_COUNT_MAX) + 1; // the line after "=\n"
+    const std::string base8 = [] {
+        std::string base = "[a]\n";
+        for (std::size_t i = 2; i < INI_COUNT_MAX; ++i)
+            base += "=\n"; // with [a], one short of the limit
+        return base;
+    }();
+    const std::string base16 = markedUtf16(base8, Utf16Order::Little);
+    const int64_t full = static_cast<int64_t>(INI_COUNT_MAX - 1);
+    const Counted over{INI_ERROR_TOO_LARGE, 0, "test.ini" + countReason, -1};
+    const auto fault = [](const char *reason) {
+        return Counted{INI_ERROR_SYNTAX, kPast,
+                       "test.ini:" + std::to_string(kPast) + ": " + reason, -1};
+    };
     const struct {
         const char *behaviour;
-        const char *more;
-        IniStatus status;
+        std::string more;                  // UTF-8, after base; none for UTF-16 only
+        std::string more16;                // where it is not more in UTF-16
+        Counted expected;
+        std::optional<Counted> expected16; // where it differs
     } cases[] = {
-        {"an entry reaches the limit", "=\n", INI_OK},
-        {"a section seen before is not counted again", "=\n[a]\n", INI_OK},
-        {"an entry past the limit", "=\n=\n", INI_ERROR_TOO_LARGE},
-        {"a section past the limit", "=\n[b]\n", INI_ERROR_TOO_LARGE},
+        {"an entry reaches the limit", "=\n", "", {INI_OK, 0, "", full}, {}},
+        {"a section seen before is not counted again", "=\n[a]\n", "", {INI_OK, 0, "", full},
+         {}},
+        {"an entry past the limit", "=\n=\n", "", over, {}},
+        {"a section past the limit", "=\n[b]\n", "", over, {}},
+        {"a last line past the limit", "=\n=", "", over, {}},
+        {"a NUL on the entry line past the limit", "=\n=\0\n"s, "",
+         fault("NUL byte in the line"), fault("NUL character in the line")},
+        {"a stray CR on the entry line past the limit", "=\n=1\r2\n", "",
+         fault("carriage return not followed by a line feed"), {}},
+        {"a stray CR ending the input past the limit", "=\n=\r", "",
+         fault("carriage return not followed by a line feed"), {}},
+        {"text after the section line past the limit", "=\n[b] x\n", "",
+         fault("text after the ']' of a section line"), {}},
+        {"a lone low surrogate on the entry line past the limit", "",
+         utf16("=\n=", Utf16Order::Little) + "\x00\xDC"s + utf16("\n", Utf16Order::Little),
+         Counted{}, fault("unpaired surrogate in UTF-16 input")},
     };
     for (const auto &c : cases) {
-        const std::string text = base + c.more;
-        Opened file(text);
-        EXPECT_EQ(file.status, c.status) << c.behaviour;
-        if (c.status == INI_OK) {
-            EXPECT_EQ(iniObjectMeasure(file.ini, "a"), static_cast<int64_t>(INI_COUNT_MAX - 1))
-                << c.behaviour;
-        } else {
-            EXPECT_EQ(file.ini, nullptr) << c.behaviour;
-            EXPECT_EQ(file.error.line, 0) << c.behaviour;
-            EXPECT_EQ(file.error.message, "test.ini" + countReason) << c.behaviour;
+        for (const bool pipe : {false, true}) {
+            if (!c.more.empty()) {
+                EXPECT_EQ(countedFrom(pipe, base8 + c.more), c.expected)
+                    << c.behaviour << ", pipe " << pipe;
+            }
+            const std::string more16 = c.more16.empty() ? utf16(c.more, Utf16Order::Little)
+                                                        : c.more16;
+            EXPECT_EQ(countedFrom(pipe, base16 + more16), c.expected16.value_or(c.expected))
+                << c.behaviour << " in UTF-16, pipe " << pipe;
         }
     }
 }

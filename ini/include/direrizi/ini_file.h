@@ -31,7 +31,9 @@
  * given in UTF-8; any other input is read as bytes, as above, and never
  * guessed at. Its lines are the file's lines. An odd number of bytes, a
  * surrogate without its pair or a NUL character fails the open at the line
- * it is on, at once, as a NUL byte does. INI_NAME_MAX counts a name's UTF-8
+ * it is on, at once, as a NUL byte does; input that ends inside a unit has
+ * an odd number of bytes, even after a high surrogate that the unit's other
+ * half could have paired. INI_NAME_MAX counts a name's UTF-8
  * bytes and INI_SIZE_MAX the input's bytes as read. Input that begins with
  * a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) is refused at line 1.
  *
@@ -40,9 +42,11 @@
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
- * that passes INI_COUNT_MAX. Whatever the fault, the first in file order is
- * the one reported and nothing after it is read: a line's fault is known at
- * the line's end, a NUL byte at once.
+ * that passes INI_COUNT_MAX, which counts once its line is known to be good.
+ * Whatever the fault, the first in file order is the one reported and
+ * nothing after it is read: a line's fault is known at the line's end, a NUL
+ * byte at once, so a fault on the line that would pass INI_COUNT_MAX is that
+ * line's own.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
