@@ -265,29 +265,25 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
         std::string path;
         IniTextCounts counts;
     };
-    IniShape reference;
-    IniShape moreSections = reference;
-    moreSections.sections = 200;
-    IniShape names200 = reference;
-    names200.nameLength = 200;
-    names200.entries = 5000;
-    IniShape names900 = reference;
-    names900.nameLength = 900;
-    names900.entries = 1000;
-    IniShape values = reference;
-    values.valueLength = 30000;
-    values.entries = 100;
-    IniShape comments = reference;
-    comments.commentLines = 4;
-    comments.entries = 10000;
+    const auto shape = [](uint32_t sections, uint32_t entries, uint32_t nameLength,
+                          uint32_t valueLength, uint32_t commentLines) {
+        IniShape made;
+        made.sections = sections;
+        made.entries = entries;
+        made.nameLength = nameLength;
+        made.valueLength = valueLength;
+        made.commentLines = commentLines;
+        return made;
+    };
+    const IniShape reference = shape(20, 20000, 0, 0, 0);
     std::vector<File> files = {
         {"reference: 20 x 20,000", reference, true, dir + "/reference.ini", {}},
         {"10x entries: 20 x 200,000", reference, false, large, largeCounts},
-        {"10x sections: 200 x 20,000", moreSections, true, dir + "/sections.ini", {}},
-        {"names of 200 bytes", names200, true, dir + "/names-200.ini", {}},
-        {"names of 900 bytes", names900, true, dir + "/names-900.ini", {}},
-        {"values of 30 KB", values, true, dir + "/values.ini", {}},
-        {"80 % comment lines", comments, true, dir + "/comments.ini", {}},
+        {"10x sections: 200 x 20,000", shape(200, 20000, 0, 0, 0), true, dir + "/sections.ini", {}},
+        {"names of 200 bytes", shape(20, 5000, 200, 0, 0), true, dir + "/names-200.ini", {}},
+        {"names of 900 bytes", shape(20, 1000, 900, 0, 0), true, dir + "/names-900.ini", {}},
+        {"values of 30 KB", shape(20, 100, 0, 30000, 0), true, dir + "/values.ini", {}},
+        {"80 % comment lines", shape(20, 10000, 0, 0, 4), true, dir + "/comments.ini", {}},
     };
     bool ran = true;
     for (File &f : files)

@@ -87,7 +87,6 @@ struct Walk {
     uint64_t entries = 0;
     uint32_t others = 0; // folded from the marks, so that none is left unmade
     std::size_t start = 0; // of the line being read, in the buffer
-    bool named = false;    // its first '=' has been seen
 };
 
 void copyName(const char *from, const char *to, Walk &w)
@@ -101,29 +100,37 @@ void copyName(const char *from, const char *to, Walk &w)
     ++w.entries;
 }
 
-// The lines of the n bytes at buffer, each line feed and equals sign in turn.
+// The first set bit at or after bit `at`, or `none`.
+std::size_t nextBit(const std::vector<uint32_t> &bits, std::size_t at, std::size_t none)
+{
+    std::size_t word = at / 32;
+    uint32_t w = bits[word] >> (at % 32);
+    std::size_t origin = at;
+    while (w == 0) {
+        if (++word * 32 >= none)
+            return none;
+        w = bits[word];
+        origin = word * 32;
+    }
+    return std::min(none, origin + static_cast<std::size_t>(__builtin_ctz(w)));
+}
+
+// The lines of the n bytes at buffer, from each line feed to the next, and
+// each line's first equals sign.
 void visit(const char *buffer, std::size_t n, const Marks &m, Walk &w)
 {
-    for (std::size_t word = 0; word * 32 < n; ++word) {
+    for (std::size_t word = 0; word * 32 < n; ++word)
         w.others ^= m.others[word];
-        uint32_t events = m.lineFeeds[word] | m.equals[word];
-        while (events != 0) {
-            const auto bit = static_cast<unsigned>(__builtin_ctz(events));
-            events &= events - 1;
-            const std::size_t at = word * 32 + bit;
-            if (at >= n)
-                return;
-            if ((m.lineFeeds[word] >> bit & 1) != 0) {
-                w.start = at + 1;
-                w.named = false;
-            } else if (!w.named) {
-                // A comment's or a section's '=' names nothing.
-                w.named = true;
-                const char first = buffer[w.start];
-                if (first != ';' && first != '#' && first != '[')
-                    copyName(buffer + w.start, buffer + at, w);
-            }
-        }
+    for (;;) {
+        const std::size_t lineFeed = nextBit(m.lineFeeds, w.start, n);
+        if (lineFeed == n)
+            return;
+        const std::size_t equals = nextBit(m.equals, w.start, lineFeed);
+        // A comment's or a section's '=' names nothing.
+        const char first = buffer[w.start];
+        if (equals < lineFeed && first != ';' && first != '#' && first != '[')
+            copyName(buffer + w.start, buffer + equals, w);
+        w.start = lineFeed + 1;
     }
 }
 

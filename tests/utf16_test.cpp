@@ -404,7 +404,7 @@ TEST(TwoParsers, LinesReadWholeAndByteByByteGiveTheSameResult)
         "k", "ab", " ", "\t", "=", " = ", "[", "]", ";", "#", "\n", "\n", "\n", "\r\n", "\r",
         "\0"s, "\xEF\xBB\xBF", "\xC3\xA4", "[s]\n", "k=v\n", "[ t ]", std::string(1003, 'n'),
         std::string(1004, 'n'), std::string(40, 'v')};
-    std::mt19937 random(22);
+    std::mt19937 random(22); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
     for (int n = 0; n < 4000; ++n) {
         std::string in;
         for (auto count = random() % 40; count > 0; --count)
