@@ -52,10 +52,12 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 
 # The module's cost per entry against the floor of the INI interface; then
 # list-entries end to end against two INI parsers and `wc -l`, and a seek
-# in files of many sections. Both always run; either missing a target fails.
+# in files of many sections; then section names made to share a hash bucket
+# against random ones. All always run; any missing a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
-	  build/bench/end_to_end || status=1; exit $$status
+	  build/bench/end_to_end || status=1; echo; \
+	  build/bench/hostile_names || status=1; exit $$status
 
 # The machine-checked proof of the listing: fails unless every goal is proved.
 prove: build

@@ -46,7 +46,7 @@ const char *following(const char *next)
 const char *findSection(const Document *ini, const char *objectName)
 {
     const std::size_t length = std::strlen(objectName);
-    return ini->index.find(objectName, length, SectionIndex::hash(objectName, length));
+    return ini->index.find(objectName, length, ini->index.hash(objectName, length));
 }
 
 } // namespace

@@ -429,7 +429,7 @@ bool IniParser::overCount()
 // count limit.
 char *IniParser::sectionNamed(const char *name, std::size_t length)
 {
-    const uint32_t hash = SectionIndex::hash(name, length);
+    const uint32_t hash = file_.index.hash(name, length);
     if (char *known = file_.index.find(name, length, hash))
         return known;
     if (!counted())

@@ -1,5 +1,11 @@
 #include "section_index.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <sys/random.h>
+#include <unistd.h>
+
 namespace direrizi {
 
 namespace {
@@ -17,15 +23,91 @@ void setChainNext(char *record, const char *next)
 
 constexpr uint32_t kFirstBuckets = 64;
 
+uint64_t sipKey[2];
+
+// Drawn when the library is loaded, before any thread of the program's can
+// open a file, so that opening only reads it. Where the kernel gives no
+// random bytes, the time, the process and where the library was loaded make
+// a key that a file's author cannot know beforehand either.
+__attribute__((constructor)) void drawKey()
+{
+    ssize_t got = 0;
+    do
+        got = getrandom(sipKey, sizeof sipKey, GRND_NONBLOCK);
+    while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof sipKey))
+        return;
+    timespec now{};
+    (void)clock_gettime(CLOCK_REALTIME, &now);
+    sipKey[0] ^= static_cast<uint64_t>(now.tv_sec) << 32 ^ static_cast<uint64_t>(now.tv_nsec);
+    sipKey[1] ^= static_cast<uint64_t>(getpid()) << 32 ^ reinterpret_cast<uintptr_t>(&sipKey);
+}
+
+uint64_t rotl(uint64_t x, int b)
+{
+    return x << b | x >> (64 - b);
+}
+
+struct SipState {
+    uint64_t v0, v1, v2, v3;
+
+    void round()
+    {
+        v0 += v1;
+        v1 = rotl(v1, 13) ^ v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotl(v1, 17) ^ v2;
+        v2 = rotl(v2, 32);
+    }
+    void absorb(uint64_t m)
+    {
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    }
+};
+
 } // namespace
 
-uint32_t SectionIndex::hash(const char *name, std::size_t length)
+// SipHash-1-3: one round a word, three to finish, as Python's and Rust's
+// tables use.
+uint32_t SectionIndex::keyedHash(const char *name, std::size_t length)
 {
-    // FNV-1a: each byte counts, and nothing is read past the name.
-    uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i)
-        h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
-    return h;
+    SipState s{sipKey[0] ^ 0x736f6d6570736575ull, sipKey[1] ^ 0x646f72616e646f6dull,
+               sipKey[0] ^ 0x6c7967656e657261ull, sipKey[1] ^ 0x7465646279746573ull};
+    const char *const wordsEnd = name + (length & ~std::size_t{7});
+    for (; name != wordsEnd; name += 8) {
+        uint64_t m;
+        std::memcpy(&m, name, sizeof m);
+        s.absorb(m);
+    }
+    uint64_t last = static_cast<uint64_t>(length) << 56;
+    for (std::size_t i = 0; i < (length & 7); ++i)
+        last |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    s.absorb(last);
+    s.v2 ^= 0xFF;
+    s.round();
+    s.round();
+    s.round();
+    const uint64_t h = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    return static_cast<uint32_t>(h ^ h >> 32);
+}
+
+// The order of the tree: by hash, then by name, the name of `length` bytes
+// before the record's when it is a prefix of it.
+int SectionIndex::compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
+                          const char *record) const
+{
+    if (hash != nodeHash)
+        return hash < nodeHash ? -1 : 1;
+    ++comparisons_;
+    const int order = std::strncmp(name, record, length);
+    return order != 0 ? order : record[length] == '\0' ? 0 : -1;
 }
 
 char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash) const
@@ -34,9 +116,23 @@ char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash) co
         return nullptr;
     // strncmp stops at the record's NUL, so it reads no further than the
     // record whatever the length.
-    for (char *r = buckets_[hash & mask_]; r != nullptr; r = chainNext(r))
+    for (char *r = buckets_[hash & mask_]; r != nullptr; r = chainNext(r)) {
+        ++comparisons_;
         if (std::strncmp(r, name, length) == 0 && r[length] == '\0')
             return r;
+    }
+    return root_ == 0 ? nullptr : findInTree(name, length, hash);
+}
+
+char *SectionIndex::findInTree(const char *name, std::size_t length, uint32_t hash) const
+{
+    for (uint32_t at = root_; at != 0;) {
+        const Node &node = nodes_[at - 1];
+        const int order = compare(hash, name, length, node.hash, node.record);
+        if (order == 0)
+            return node.record;
+        at = node.child[order > 0 ? 1 : 0];
+    }
     return nullptr;
 }
 
@@ -46,12 +142,86 @@ void SectionIndex::add(char *record, uint32_t hash)
         rehash(kFirstBuckets);
     else if (count_ >= 2 * (mask_ + 1))
         rehash(2 * (mask_ + 1));
-    char *&bucket = buckets_[hash & mask_];
-    setChainNext(record, bucket);
-    bucket = record;
     ++count_;
+    char *&bucket = buckets_[hash & mask_];
+    uint32_t chain = 0;
+    for (const char *r = bucket; r != nullptr && chain < kChainMax; r = chainNext(r))
+        ++chain;
+    if (chain < kChainMax) {
+        setChainNext(record, bucket);
+        bucket = record;
+        return;
+    }
+    root_ = insert(root_, addNode(record, hash));
 }
 
+// A node for the tree, its place in nodes_ plus one. The nodes move as
+// their array grows, so that they are linked by place, not by address.
+uint32_t SectionIndex::addNode(char *record, uint32_t hash)
+{
+    if (nodeCount_ == nodeRoom_) {
+        const uint32_t room = nodeRoom_ == 0 ? kChainMax : 2 * nodeRoom_;
+        std::unique_ptr<Node[]> fresh(new Node[room]);
+        std::copy_n(nodes_.get(), nodeCount_, fresh.get());
+        nodes_ = std::move(fresh);
+        nodeRoom_ = room;
+    }
+    nodes_[nodeCount_] = Node{record, hash, {0, 0}, 1};
+    return ++nodeCount_;
+}
+
+// An AVL tree: the heights of a node's two subtrees differ by one at most,
+// so a tree of n nodes is at most 1.44 log2(n + 2) high. Its nodes are only
+// ever added, to nodes_, and linked by their place there.
+uint32_t SectionIndex::insert(uint32_t at, uint32_t node)
+{
+    if (at == 0)
+        return node;
+    const Node &added = nodes_[node - 1];
+    const Node &here = nodes_[at - 1];
+    const int side = compare(added.hash, added.record, std::strlen(added.record), here.hash,
+                             here.record) > 0
+                         ? 1
+                         : 0;
+    const uint32_t child = insert(here.child[side], node);
+    nodes_[at - 1].child[side] = child;
+    return rebalance(at);
+}
+
+void SectionIndex::setHeight(uint32_t at)
+{
+    Node &node = nodes_[at - 1];
+    node.height = 1 + std::max(height(node.child[0]), height(node.child[1]));
+}
+
+// Lifts the child on `side` of `at` into its place: the new root of the
+// subtree.
+uint32_t SectionIndex::rotate(uint32_t at, int side)
+{
+    const uint32_t lifted = nodes_[at - 1].child[side];
+    nodes_[at - 1].child[side] = nodes_[lifted - 1].child[1 - side];
+    nodes_[lifted - 1].child[1 - side] = at;
+    setHeight(at);
+    setHeight(lifted);
+    return lifted;
+}
+
+uint32_t SectionIndex::rebalance(uint32_t at)
+{
+    setHeight(at);
+    const Node &node = nodes_[at - 1];
+    const int32_t lean = height(node.child[1]) - height(node.child[0]);
+    if (lean < 2 && lean > -2)
+        return at;
+    const int side = lean > 0 ? 1 : 0;
+    const Node &heavy = nodes_[node.child[side] - 1];
+    if (height(heavy.child[1 - side]) > height(heavy.child[side]))
+        nodes_[at - 1].child[side] = rotate(node.child[side], 1 - side);
+    return rotate(at, side);
+}
+
+// Chains only: the tree is ordered by whole hashes, not by buckets. A
+// bucket's records go to two buckets, each with no more than it had.
 void SectionIndex::rehash(uint32_t buckets)
 {
     std::unique_ptr<char *[]> fresh(new char *[buckets]());
@@ -60,7 +230,7 @@ void SectionIndex::rehash(uint32_t buckets)
         for (uint32_t b = 0; b <= mask_; ++b)
             for (char *r = buckets_[b]; r != nullptr;) {
                 char *const next = chainNext(r);
-                char *&bucket = fresh[hash(r, std::strlen(r)) & mask];
+                char *&bucket = fresh[hash_(r, std::strlen(r)) & mask];
                 setChainNext(r, bucket);
                 bucket = r;
                 r = next;

@@ -1,5 +1,5 @@
 // Section records and the index that finds them by name in constant
-// expected time.
+// expected time, and in time logarithmic in the sections at worst.
 //
 // A section record, in the section store: the name and its NUL, then the
 // tail of the section's entry runs (nullptr while it has no entry), then the
@@ -40,8 +40,24 @@ inline const char *nextSection(const char *record)
     return record + sectionFieldsAt(record) + kSectionFields;
 }
 
+// Names are hashed with SipHash-1-3 under a key drawn at random once a
+// process, so that no file can be made whose names share a bucket: unkeyed,
+// any hash can be flooded (names found offline that all land in one chain
+// make each new section compare with all before it). Should the key be
+// guessed, or the hash fail in some other way, a bucket whose chain is full
+// puts its further records in one balanced tree, ordered by hash and name,
+// so that even names that all hash alike cost a logarithmic number of
+// comparisons each.
 class SectionIndex {
 public:
+    using Hash = uint32_t (*)(const char *name, std::size_t length);
+
+    // The records a chain holds before more of its bucket go to the tree.
+    static constexpr uint32_t kChainMax = 16;
+
+    // With the keyed hash, or any other (a test's).
+    explicit SectionIndex(Hash hashing = keyedHash) : hash_(hashing) {}
+
     // The record of the section called by the `length` bytes at name, or
     // nullptr; the hash is hash()'s of that name. Allocates nothing.
     char *find(const char *name, std::size_t length, uint32_t hash) const;
@@ -49,18 +65,48 @@ public:
     // Adds a record whose name is not indexed yet. Chains grow to two
     // records on average before the buckets double, so a section costs its
     // chain link and a half to a whole bucket: 6 to 8 bytes of a 32-bit
-    // process, and 10 while the buckets double. Throws std::bad_alloc.
+    // process, and 10 while the buckets double. One in the tree costs 20
+    // to 40 bytes more, 60 while the tree's array grows, which the key
+    // leaves to chance: at two records a bucket, a full chain comes up
+    // about once in two billion buckets. Throws std::bad_alloc.
     void add(char *record, uint32_t hash);
 
     // The hash of the name of `length` bytes at name.
-    static uint32_t hash(const char *name, std::size_t length);
+    uint32_t hash(const char *name, std::size_t length) const { return hash_(name, length); }
+
+    // The names compared so far, by find and add.
+    uint64_t comparisons() const { return comparisons_; }
+
+    static uint32_t keyedHash(const char *name, std::size_t length);
 
 private:
+    struct Node {
+        char *record;
+        uint32_t hash;
+        uint32_t child[2]; // 1 + the place in nodes_, or 0 for none
+        int32_t height;
+    };
+
+    int compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
+                const char *record) const;
+    char *findInTree(const char *name, std::size_t length, uint32_t hash) const;
+    uint32_t insert(uint32_t at, uint32_t node);
+    uint32_t rotate(uint32_t at, int side);
+    uint32_t rebalance(uint32_t at);
+    int32_t height(uint32_t at) const { return at == 0 ? 0 : nodes_[at - 1].height; }
+    uint32_t addNode(char *record, uint32_t hash);
+    void setHeight(uint32_t at);
     void rehash(uint32_t buckets);
 
+    Hash hash_;
     std::unique_ptr<char *[]> buckets_;
     uint32_t mask_ = 0;
     uint32_t count_ = 0;
+    std::unique_ptr<Node[]> nodes_;
+    uint32_t nodeCount_ = 0;
+    uint32_t nodeRoom_ = 0;
+    uint32_t root_ = 0;
+    mutable uint64_t comparisons_ = 0;
 };
 
 } // namespace direrizi

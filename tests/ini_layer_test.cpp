@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "case_name.h"
+#include "ini_document.h"
+#include "text_input.h"
 #include "utf16_text.h"
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
@@ -928,6 +931,53 @@ TEST(Seek, NoPrefixOrExtensionOfANameFindsItsSection)
         for (const char *more : {"s", "t", "x", "0", "1", " ", "tail", "\xff", "ta", "sec"})
             EXPECT_EQ(iniObjectSeek(file.ini, (name + more).c_str()), 0) << name + more;
         EXPECT_EQ(iniObjectSeek(file.ini, name.c_str()), 1) << name;
+    }
+}
+
+uint32_t sameHash(const char *, std::size_t)
+{
+    return 0x5EC7;
+}
+
+// Four hashes, so that the tree orders by hash and then by name.
+uint32_t fourHashes(const char *name, std::size_t length)
+{
+    return length == 0 ? 0 : static_cast<unsigned char>(name[length - 1]) % 4 * 0x40000001u;
+}
+
+// With names that hash alike, each section costs the chain it fills and a
+// walk down and into a balanced tree: for n sections, no more than
+// kChainMax + 2 h names compared each, h being an AVL tree's greatest
+// height, 1.4405 log2(n + 2) - 0.3277. A chain of them all would cost
+// n^2 / 2, some two billion here.
+TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
+{
+    constexpr std::size_t kSections = std::size_t{1} << 16;
+    const auto height = static_cast<uint64_t>(1.4405 * std::log2(kSections + 2.0) - 0.3277);
+    const uint64_t lines = kSections + 2; // the section lines, one a repeat
+    const uint64_t bound = lines * (direrizi::SectionIndex::kChainMax + 2 * height);
+    std::string text;
+    for (std::size_t i = 0; i < kSections; ++i)
+        text += "[s" + std::to_string(i) + "]\ne=1\n";
+    text += "[s4321]\nf=1\n[s]\n";
+    for (const auto hash : {sameHash, fourHashes}) {
+        auto file = std::make_unique<direrizi::Document>();
+        file->index = direrizi::SectionIndex(hash);
+        direrizi::TextInput input(*file);
+        ASSERT_TRUE(input.feed(text.data(), text.data() + text.size()) && input.finish());
+        const uint64_t opening = file->index.comparisons();
+        EXPECT_LE(opening, bound);
+        const IniHandle ini = direrizi::handleOf(file.release());
+        EXPECT_EQ(entriesOf(ini, "s4321"), (Names{"e", "f"}));
+        EXPECT_EQ(entriesOf(ini, "s65535"), Names{"e"});
+        EXPECT_EQ(entriesOf(ini, "s"), Names{});
+        EXPECT_EQ(sectionsOf(ini).size(), kSections + 1);
+        for (const char *missing : {"s65536", "s0 ", "s01", "", "t"})
+            EXPECT_EQ(iniObjectSeek(ini, missing), 0) << missing;
+        iniFileClose(ini);
+        std::printf("[ worst    ] %llu names compared to open %zu sections, bound %llu\n",
+                    static_cast<unsigned long long>(opening), kSections + 1,
+                    static_cast<unsigned long long>(bound));
     }
 }
 

@@ -95,6 +95,18 @@ typedef enum IniStatus {
  * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
  * within both limits stays under 800 MiB and leaves its caller most of the
  * 3 GiB or more that a 32-bit process can address.
+ *
+ * Opening takes time in proportion to the input, whatever its names: a
+ * section is found among those before it in constant expected time, since
+ * names are hashed under a key drawn at random once a process, so that no
+ * file can be made whose names crowd into one bucket of the index, as names
+ * can against any fixed hash. Should they crowd in all the same, the
+ * bucket's further sections go into a balanced tree, where each costs a
+ * number of name comparisons logarithmic in the sections: so n sections
+ * cost O(n) expected and O(n log n) at worst, and a seek O(1) expected and
+ * O(log n) at worst. A section in the tree takes 20 to 40 bytes more than
+ * the 16 above (60 for a moment while the tree grows), which the key leaves
+ * to chance: about once in two billion buckets.
  */
 #define INI_COUNT_MAX ((size_t)16777216) /* 16 Mi */
 
