@@ -18,9 +18,10 @@ constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 // beyond the copying is in its page faults: one per 4 KiB page, or one per
 // huge page where the system offers transparent huge pages. A huge page
 // is taken whole at its first byte, so that the last of a store costs up to
-// 2 MiB more than its bytes: chunks go on huge pages only once the store
-// holds 8 MiB, where that is a quarter of what it holds at most, and never
-// in a file of a few MiB of names.
+// 2 MiB more than its bytes until the open ends (seal gives its unused pages
+// back): only the chunks that end past the store's first 8 MiB go on huge
+// pages, where that is a quarter of what it holds at most, and never those
+// of a file of a few MiB of names.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugeFrom = std::size_t{8} << 20;
 
@@ -59,10 +60,23 @@ NameStore::~NameStore()
     }
 }
 
+void NameStore::seal()
+{
+    if (last_ == nullptr || last_->mapped == 0)
+        return;
+    constexpr std::size_t kPage = 4096;
+    char *const chunkEnd = reinterpret_cast<char *>(last_) + last_->mapped;
+    // The page after the last byte written, which may be the jump's room.
+    const std::size_t used = static_cast<std::size_t>(at_ - reinterpret_cast<char *>(last_));
+    char *const unused = reinterpret_cast<char *>(last_) + (used + kPage - 1) / kPage * kPage;
+    if (unused < chunkEnd)
+        (void)madvise(unused, static_cast<std::size_t>(chunkEnd - unused), MADV_DONTNEED);
+}
+
 char *NameStore::grow(std::size_t size)
 {
     std::size_t bytes = std::max(nextSize_, sizeof(Chunk) + size + kJumpSize);
-    const bool huge = held_ >= kHugeFrom;
+    const bool huge = held_ + bytes > kHugeFrom;
     void *memory = huge ? mapHuge(bytes) : std::malloc(bytes);
     if (memory == nullptr)
         throw std::bad_alloc();

@@ -57,6 +57,10 @@ public:
     // Puts the write position past the `size` bytes just written there.
     void commit(std::size_t size) { at_ += size; }
 
+    // Nothing more is written: the pages of the last chunk past the write
+    // position go back to the system, a huge page's tail among them.
+    void seal();
+
     // The first record, or nullptr when nothing was ever reserved.
     const char *first() const { return first_; }
 

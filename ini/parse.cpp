@@ -207,6 +207,8 @@ bool IniParser::finish()
         *file_.sections.reserve(1) = kEnd;
         file_.sections.commit(1);
     }
+    file_.entries.seal();
+    file_.sections.seal();
     return true;
 }
 

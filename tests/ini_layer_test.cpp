@@ -335,20 +335,24 @@ TEST(OpenFile, ClosingNothingIsAllowed)
     iniFileClose(nullptr);
 }
 
+// Some 10 MiB of names: past the 8 MiB from which the store's chunks go on
+// huge pages, and the last of them in a chunk whose unused pages are given
+// back at the end of the open.
 TEST(OpenFile, EntriesFarPastAnyReadBufferAreKept)
 {
     std::string text = "[big]\n";
-    const int count = 200000; // some 4 MiB
-    for (int i = 0; i < count; ++i)
-        text += "entry" + std::to_string(i) + " = value\n";
+    const int count = 800000;
+    Names expected;
+    for (int i = 0; i < count; ++i) {
+        expected.push_back("entry" + std::to_string(1000000 + i));
+        text += expected.back() + " = value\n";
+    }
     text += "[tail]\nlast = 1";
     TempFile file(text);
     IniHandle ini = nullptr;
     IniError error;
     ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
-    const Names big = entriesOf(ini, "big");
-    ASSERT_EQ(big.size(), static_cast<std::size_t>(count));
-    EXPECT_EQ(big.back(), "entry" + std::to_string(count - 1));
+    EXPECT_EQ(entriesOf(ini, "big"), expected);
     EXPECT_EQ(entriesOf(ini, "tail"), Names{"last"});
     iniFileClose(ini);
 }
