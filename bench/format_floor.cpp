@@ -35,7 +35,7 @@ constexpr std::size_t kCopy = 16; // names shorter than this go in one move
 struct Marks {
     std::vector<uint32_t> lineFeeds, equals, others;
     explicit Marks(std::size_t bytes)
-        : lineFeeds(bytes / 32 + 2), equals(bytes / 32 + 2), others(bytes / 32 + 2) {}
+        : lineFeeds(bytes / 32 + 4), equals(bytes / 32 + 4), others(bytes / 32 + 4) {}
 };
 
 __attribute__((target("sse2"))) uint32_t bits(__m128i low, __m128i high, __m128i c)
@@ -89,25 +89,43 @@ struct Walk {
     std::size_t start = 0; // of the line being read, in the buffer
 };
 
+// The bytes before the '=' at to, less trailing blanks.
+std::size_t nameLength(const char *from, const char *to)
+{
+    std::size_t n = static_cast<std::size_t>(to - from);
+    while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t'))
+        --n;
+    return n;
+}
+
 void copyName(const char *from, const char *to, Walk &w)
 {
-    while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
-        --to;
-    const auto n = static_cast<std::size_t>(to - from);
-    std::memcpy(w.out, from, std::max(n, kCopy)); // the store has room past its end
+    const std::size_t n = nameLength(from, to);
+    // The store and the buffer have room past their ends: a short name goes
+    // in one fixed move, not a call.
+    std::memcpy(w.out, from, kCopy);
+    for (std::size_t at = kCopy; at < n; at += kCopy)
+        std::memcpy(w.out + at, from + at, kCopy);
     w.out[n] = '\0';
     w.out += n + 1;
     ++w.entries;
 }
 
-// The first set bit at or after bit `at`, or `none`.
+// The first set bit at or after bit `at`, or `none`: from a window of
+// three words picked without a branch, since most lines are shorter.
 std::size_t nextBit(const std::vector<uint32_t> &bits, std::size_t at, std::size_t none)
 {
     std::size_t word = at / 32;
     uint32_t w = bits[word] >> (at % 32);
     std::size_t origin = at;
-    while (w == 0) {
-        if (++word * 32 >= none)
+    const uint32_t second = bits[word + 1];
+    const uint32_t third = bits[word + 2];
+    origin = w == 0 ? (word + 1) * 32 : origin;
+    w = w == 0 ? second : w;
+    origin = w == 0 ? (word + 2) * 32 : origin;
+    w = w == 0 ? third : w;
+    for (word += 3; w == 0; ++word) {
+        if (word * 32 >= none)
             return none;
         w = bits[word];
         origin = word * 32;
