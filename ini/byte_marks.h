@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWords = kSpan / 32 + 2; // the last two stay clear
+    static constexpr std::size_t kWords = kSpan / 32 + 2; // two past the last, for the window
 
     // The first set bit at or after from, picked from a window of three
     // words without a branch on which word holds it: nearly every name and
