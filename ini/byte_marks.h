@@ -42,12 +42,14 @@ private:
         std::size_t word = at / 32;
         uint32_t w = bits[word] >> (at % 32);
         std::size_t origin = at; // the position of w's lowest bit
-        const uint32_t second = bits[word + 1];
-        const uint32_t third = bits[word + 2];
-        origin = w == 0 ? (word + 1) * 32 : origin;
-        w = w == 0 ? second : w;
-        origin = w == 0 ? (word + 2) * 32 : origin;
-        w = w == 0 ? third : w;
+        // All ones where w is empty, so that the next word takes its place:
+        // masks, since the compiler makes branches of conditional moves.
+        std::size_t empty = std::size_t{0} - static_cast<std::size_t>(w == 0);
+        w |= bits[word + 1] & static_cast<uint32_t>(empty);
+        origin += ((word + 1) * 32 - at) & empty;
+        empty = std::size_t{0} - static_cast<std::size_t>(w == 0);
+        w |= bits[word + 2] & static_cast<uint32_t>(empty);
+        origin += 32 & empty;
         for (word += 3; w == 0; ++word) {
             if (word * 32 >= stop)
                 return limit;

@@ -114,7 +114,12 @@ const char *IniParser::wholeLines(const char *p, const char *end)
             const char *equals = marks_.nextEquals(q, text);
             if (equals == text)
                 return p;
-            const auto length = static_cast<std::size_t>(trimEnd(q, equals) - q);
+            // As many names have one blank before the '=' as none: that one
+            // is taken off without a branch, and any more by trimEnd.
+            const char before = equals > q ? equals[-1] : '=';
+            const char *nameEnd =
+                equals - (static_cast<int>(before == ' ') | static_cast<int>(before == '\t'));
+            const auto length = static_cast<std::size_t>(trimEnd(q, nameEnd) - q);
             if (length > INI_NAME_MAX)
                 return p;
             if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
