@@ -217,6 +217,12 @@ bool IniParser::finish()
     return true;
 }
 
+// The byte-wise states, from here to endLine: a line read a run of bytes
+// at a time, with where it stands kept in state_ between pieces, so that
+// any line reads alike however the input is cut: one that goes on in the
+// next piece, holds a NUL or a CR, or breaks a rule. Every rule, limit and
+// message of the format lives here; the whole-line path takes only the
+// lines that these states would read the same way.
 const char *IniParser::lead(const char *p, const char *end)
 {
     p = skipBlanks(p, end);

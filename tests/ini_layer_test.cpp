@@ -1020,6 +1020,27 @@ TEST(Seek, SectionsInTurnsListWhateverTheirNamesLengths)
     }
 }
 
+// A section's first entry, of the longest name, after fillers that leave
+// each number of bytes free at the end of the store's first chunk: the
+// run's start must be where the name lands, not where a jump to the next
+// chunk does.
+TEST(Seek, ALongFirstEntryListsWhereverAChunkEnds)
+{
+    const std::string filler = std::string(INI_NAME_MAX, 'f') + "=1\n";
+    for (std::size_t pad = 1; pad <= INI_NAME_MAX; ++pad) {
+        std::string text = "[a]\n";
+        for (int i = 0; i < 3; ++i)
+            text += filler;
+        text += std::string(pad, 'p');
+        text += "=1\n[b]\n";
+        text += longName;
+        text += "=1\n";
+        Opened file(text);
+        ASSERT_EQ(file.status, INI_OK);
+        ASSERT_EQ(entriesOf(file.ini, "b"), Names{longName}) << pad << " bytes of padding";
+    }
+}
+
 // Listings on different handles at once, each handle opened in its own
 // thread, half from files and half from text: what the headers allow.
 // tests/CMakeLists.txt also runs this alone under helgrind.
