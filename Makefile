@@ -4,7 +4,9 @@
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := listing ini_open ini_roundtrip ini_roundtrip_utf16
+# As DIRERIZI_FUZZ_MAX_LEN in fuzz/CMakeLists.txt, for the fuzz tests.
+FUZZ_MAX_LEN ?= 262144
+FUZZ_TARGETS := listing ini_open ini_pieces ini_roundtrip ini_roundtrip_utf16
 
 all: build
 
@@ -33,7 +35,8 @@ test: build fuzz-build
 fuzz: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	    -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/fuzz/ build-fuzz/fuzz/corpus/$$t fuzz/corpus/$$t \
 	    || exit 1; \
 	done

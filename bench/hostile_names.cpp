@@ -4,6 +4,7 @@
 //
 //   hostile_names             the report; exits 1 when a target is missed
 //   hostile_names --write DIR writes the four files into DIR and exits
+//                             (the report removes its own)
 //
 // The made names are 2^16 that collide in the low 16 bits of unkeyed
 // FNV-1a, as any unkeyed hash can be made to, and the 2^16 case variants of
@@ -166,6 +167,10 @@ int main(int argc, char **argv)
         const double ratio = made / random;
         std::printf("%-42s %10.4f %10.4f %7.2fx\n", row.what, made, random, ratio);
         met = met && ratio <= kTarget;
+    }
+    for (const Row &row : rows) {
+        (void)std::remove(row.made.c_str());
+        (void)std::remove(row.random.c_str());
     }
     std::printf("\ntarget: a made name costs at most %.1fx a random one: %s\n", kTarget,
                 met ? "met" : "MISSED");

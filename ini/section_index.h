@@ -40,7 +40,7 @@ inline const char *nextSection(const char *record)
     return record + sectionFieldsAt(record) + kSectionFields;
 }
 
-// Names are hashed with SipHash-1-3 under a key drawn at random once a
+// Names are hashed with HalfSipHash-1-3 under a key drawn at random once a
 // process, so that no file can be made whose names share a bucket: unkeyed,
 // any hash can be flooded (names found offline that all land in one chain
 // make each new section compare with all before it). Should the key be
@@ -72,7 +72,11 @@ public:
     void add(char *record, uint32_t hash);
 
     // The hash of the name of `length` bytes at name.
-    uint32_t hash(const char *name, std::size_t length) const { return hash_(name, length); }
+    uint32_t hash(const char *name, std::size_t length) const
+    {
+        // A direct call, which the compiler may inline, for all but a test.
+        return hash_ == keyedHash ? keyedHash(name, length) : hash_(name, length);
+    }
 
     // The names compared so far, by find and add.
     uint64_t comparisons() const { return comparisons_; }

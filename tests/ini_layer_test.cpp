@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <pthread.h>
 #include <optional>
 #include <fcntl.h>
 #include <string>
@@ -173,6 +174,17 @@ const ErrorCase errorCases[] = {
      "test.ini:2: carriage return not followed by a line feed"},
     {"a NUL after a stray carriage return weighs more", "[s]\nk=\r1\0\r\n"s, 2,
      "test.ini:2: NUL byte in the line"},
+    {"a NUL after an entry name over the limit weighs more", "[s]\n" + longName + "n=1\0\n"s,
+     2, "test.ini:2: NUL byte in the line"},
+    {"a NUL after a section name over the limit weighs more", "[" + longName + "n] \0\n"s, 1,
+     "test.ini:1: NUL byte in the line"},
+    {"a stray carriage return outweighs text after a bracket", "[s] x\ry\n", 1,
+     "test.ini:1: carriage return not followed by a line feed"},
+    {"a stray carriage return outweighs an entry name over the limit",
+     "[s]\n" + longName + "n=1\r2\n", 2,
+     "test.ini:2: carriage return not followed by a line feed"},
+    {"a stray carriage return outweighs a section name over the limit",
+     "[" + longName + "n]\r\r\n", 1, "test.ini:1: carriage return not followed by a line feed"},
 };
 
 class Rejected : public ::testing::TestWithParam<ErrorCase> {};
@@ -374,6 +386,21 @@ TEST(OpenFile, ALongPathIsCutBeforeTheLineAndReason)
     EXPECT_EQ(message.size(), sizeof error.message - 1) << "the room is used to the end";
 }
 
+// A name that fits exactly is kept whole; one byte more and it is cut.
+TEST(OpenFile, ANameIsCutOnlyWhenTheMessageWouldNotFit)
+{
+    const std::string tail = ":1: line is neither a section, an entry with '=', nor a comment";
+    const std::size_t room = sizeof(IniError::message) - 1 - tail.size();
+    for (const std::size_t length : {room - 1, room, room + 1, room + 2}) {
+        const std::string name = "n" + std::string(length - 1, 'x');
+        IniHandle ini = nullptr;
+        IniError error;
+        ASSERT_EQ(iniFileOpenText("junk", 4, name.c_str(), &ini, &error), INI_ERROR_SYNTAX);
+        const std::string kept = length <= room ? name : "..." + name.substr(length - room + 3);
+        EXPECT_EQ(error.message, kept + tail) << length << " bytes of name";
+    }
+}
+
 // A pipe: the reading end for the layer, the text written and closed first.
 class Pipe {
 public:
@@ -496,6 +523,37 @@ TEST(OpenFd, ABadLineIsToldWithoutWaitingForTheRest)
                      "comment");
     }
     EXPECT_FALSE(readerWaited) << "the open waited for input after the bad line";
+}
+
+// A read that a signal interrupts, under a handler set without SA_RESTART,
+// fails with EINTR and is made again: the input is not at fault.
+TEST(OpenFd, AReadInterruptedByASignalIsMadeAgain)
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+    const pthread_t reader = pthread_self();
+    IniHandle ini = nullptr;
+    IniError error;
+    {
+        WrittenPipe in([reader](int fd, const std::shared_future<void> &) {
+            (void)writeAll(fd, "[s]\nk");
+            for (int i = 0; i < 20; ++i) { // while the reader waits for the rest
+                std::this_thread::sleep_for(5ms);
+                (void)pthread_kill(reader, SIGUSR1);
+            }
+            (void)writeAll(fd, "=1\n");
+        });
+        EXPECT_EQ(iniFileOpenFd(in.fd(), "standard input", &ini, &error), INI_OK)
+            << error.message;
+    }
+    EXPECT_EQ(sigaction(SIGUSR1, &before, nullptr), 0);
+    if (ini != nullptr) {
+        EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    }
+    iniFileClose(ini);
 }
 
 TEST(OpenFd, ReadsADescriptorToItsEndAndLeavesItOpen)
@@ -982,6 +1040,24 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
         std::printf("[ worst    ] %llu names compared to open %zu sections, bound %llu\n",
                     static_cast<unsigned long long>(opening), kSections + 1,
                     static_cast<unsigned long long>(bound));
+    }
+}
+
+// Each byte of a name and its length go into the keyed hash: names that
+// differ in one byte alone would otherwise share a bucket, whatever the
+// key. (Two names' hashes agree by chance once in 2^32.)
+TEST(Seek, EachByteOfANameChangesItsHash)
+{
+    using direrizi::SectionIndex;
+    for (std::size_t length = 0; length <= 20; ++length) {
+        const std::string name(length + 1, 'a');
+        const uint32_t hash = SectionIndex::keyedHash(name.data(), length);
+        EXPECT_NE(SectionIndex::keyedHash(name.data(), length + 1), hash) << length;
+        for (std::size_t i = 0; i < length; ++i) {
+            std::string other = name;
+            other[i] = 'b';
+            EXPECT_NE(SectionIndex::keyedHash(other.data(), length), hash) << length << ", " << i;
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 // the same text in UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "byte_marks.h"
 #include "case_name.h"
 #include "ini_document.h"
 #include "text_input.h"
@@ -59,6 +62,9 @@ const std::string texts[] = {
     "\xC3\xA4 \xC3\xA9 \xC3\x9F \xC2\x80 \xC3\xBF \xC4\x80",            // ä é ß U+0080 ÿ U+0100
     "\xE2\x82\xAC \xE4\xB8\xAD \xE7\xBC\x80 \xE8\x80\x80 \xEF\xBC\x80 \xEF\xBF\xBF", // € 中 U+7F00 U+8000 U+FF00 U+FFFF
     "\xF0\x9F\x98\x80 \xF0\x9D\x84\x9E \xF4\x8F\xBF\xBF",               // 😀 𝄞 U+10FFFF
+    // Each side of the bounds between the forms: U+07FF U+0800, U+D7FF
+    // U+E000 around the surrogates, U+10000 and a pair with D83D DFFF
+    "\xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF0\x9F\x9F\xBF",
     ascii40 + "\xC3\xA4" + ascii40 + "\xF0\x9F\x98\x80" + ascii40 + "\x7F" + ascii40,
     ascii40 + "\xEF\xBF\xBF" + ascii40 + "\xE7\xBF\xBF" + ascii40 + "\xE8\x80\x80",
 };
@@ -109,6 +115,11 @@ const FaultCase faultCases[] = {
     {"a NUL character among ASCII", ascii40, {0, 'c', 'd'}, false, nul},
     {"a NUL character at the end of a block", std::string(15, 'a'), {0}, false, nul},
     {"a low surrogate among ASCII", ascii40, {0xDC00}, false, unpaired},
+    {"the last low surrogate alone", "ab", {0xDFFF, 'c'}, false, unpaired},
+    {"a high surrogate before the unit past the low ones", "ab", {0xD83D, 0xE000}, false,
+     unpaired},
+    {"a high surrogate before the unit below the low ones", "ab", {0xD83D, 0xDBFF}, false,
+     unpaired},
     {"an odd byte at the end", "ab", {}, true, odd},
     {"an odd byte after a high surrogate", "ab", {0xD83D}, true, odd},
 };
@@ -411,6 +422,81 @@ TEST(TwoParsers, LinesReadWholeAndByteByByteGiveTheSameResult)
             in += tokens[random() % std::size(tokens)];
         ASSERT_EQ(fromText(in), inPieces(in, 1)) << testing::PrintToString(in);
     }
+}
+
+// Slices of nothing but three-byte characters, as CJK text is, give the
+// most UTF-8 that a slice can: 98,298 bytes and 98,304 here, text and file
+// alike, the first with a surrogate pair at its very end. Small enough to
+// run under memcheck, which sees a byte written past the buffer.
+TEST(Utf16Input, SlicesOfThreeByteCharactersFillTheBufferToItsBound)
+{
+    const std::string cjk = "\xE4\xB8\xAD";
+    std::string text = "; ";
+    for (std::size_t i = 0; i < INI_READ_SIZE / 2 - 4; ++i)
+        text += cjk;
+    text += "\xF0\x9F\x98\x80"; // its low surrogate ends the first slice
+    for (std::size_t i = 0; i < INI_READ_SIZE / 2 + 10; ++i)
+        text += cjk;
+    text += "\nk=1\n";
+    for (const Order order : {Order::Little, Order::Big}) {
+        const std::string in = markedUtf16(text, order);
+        EXPECT_EQ(fromText(in), "[] k");
+        EXPECT_EQ(fromFile(in), "[] k");
+    }
+}
+
+// The vector paths are chosen at run time, where the compiler of a 32-bit
+// build assumes no SSE2: on a machine that has it they must be taken. They
+// show in the time of UTF-16 text that is all ASCII, against text that
+// leaves no block of it to take at once, and of marking a stretch of text
+// whole, against marking it a word at a time.
+TEST(Sse2, AMachineWithItTakesTheVectorPaths)
+{
+    if (!__builtin_cpu_supports("sse2"))
+        GTEST_SKIP() << "no SSE2 here";
+    const auto best = [](const std::function<void()> &run) {
+        double fastest = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            run();
+            fastest = std::min(
+                fastest,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return fastest;
+    };
+    // 16 units a block, one of them not ASCII in the second text.
+    std::string ascii;
+    std::string mixed;
+    for (int block = 0; block < 1 << 14; ++block) {
+        ascii += std::string(16, 'a');
+        mixed += std::string(15, 'a') + "\xC3\xA4";
+    }
+    const std::string asciiIn = utf16(ascii, Order::Little);
+    const std::string mixedIn = utf16(mixed, Order::Little);
+    std::vector<char> out(Utf16Decoder::bound(asciiIn.size()));
+    const auto decode = [&out](const std::string &in) {
+        Utf16Decoder decoder(Utf16Decoder::Order::LittleEndian);
+        return decoder.decode(in.data(), in.data() + in.size(), out.data());
+    };
+    const double asciiSeconds = best([&] { (void)decode(asciiIn); });
+    const double mixedSeconds = best([&] { (void)decode(mixedIn); });
+    EXPECT_LT(asciiSeconds * 2, mixedSeconds) << "UTF-16: ASCII " << asciiSeconds
+                                              << " s against " << mixedSeconds << " s";
+
+    const std::string text(direrizi::ByteMarks::kSpan, 'a');
+    auto marks = std::make_unique<direrizi::ByteMarks>();
+    const double wholeSeconds = best([&] {
+        for (int i = 0; i < 64; ++i)
+            (void)marks->mark(text.data(), text.size());
+    });
+    const double wordsSeconds = best([&] {
+        for (int i = 0; i < 64; ++i)
+            for (std::size_t at = 0; at < text.size(); at += 31)
+                (void)marks->mark(text.data() + at, std::min<std::size_t>(31, text.size() - at));
+    });
+    EXPECT_LT(wholeSeconds * 2, wordsSeconds) << "marks: whole " << wholeSeconds
+                                              << " s against " << wordsSeconds << " s";
 }
 
 // The limit counts the bytes read, not the UTF-8 they make: text of
