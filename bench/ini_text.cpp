@@ -37,21 +37,28 @@ public:
     }
 
     // An entry named from a word and its index, so unique in its section,
-    // with blanks around the '=' and a value of 16 to 55 bytes.
-    void entry(uint32_t index, bool listed)
+    // with blanks around the '=' and a value of 16 to 55 bytes, unless the
+    // shape sets the lengths.
+    void entry(uint32_t index, bool listed, const IniShape &shape = IniShape())
     {
         std::string name = kWords[random_.next(std::size(kWords))];
         name += '.' + std::to_string(index);
+        while (name.size() < shape.nameLength)
+            name += static_cast<char>('a' + random_.next(26));
         std::string text = name + (random_.next(4) == 0 ? "=" : " = ");
-        for (uint32_t n = 16 + random_.next(40); n > 0; --n)
+        for (uint32_t n = shape.valueLength != 0 ? shape.valueLength : 16 + random_.next(40);
+             n > 0; --n)
             text += static_cast<char>('a' + random_.next(26));
         line(text);
         ++counts.entries;
         counts.nameBytes += name.size();
+        counts.entryBytes += name.size() + 1;
         if (listed)
             counts.listedBytes += name.size() + 1;
+        for (uint32_t c = 0; c < shape.commentLines; ++c)
+            line("; a comment line = with an equals sign, as long as an entry");
         // Now and then a comment or a blank line, as real files have.
-        if (random_.next(64) == 0)
+        if (shape.commentLines == 0 && random_.next(64) == 0)
             line(random_.next(2) == 0 ? "; a comment = with an equals sign" : "");
     }
 
@@ -59,6 +66,7 @@ public:
     {
         bytes(text.data(), text.size());
         bytes("\n", 1);
+        ++counts.lines;
     }
 
     void bytes(const char *p, std::size_t n)
@@ -119,6 +127,20 @@ bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entr
         out.section("s" + std::to_string(s));
         for (uint32_t e = 0; e < entries; ++e)
             out.entry(e, false);
+    }
+    counts = out.counts;
+    return out.close();
+}
+
+bool writeShapedFile(const std::string &path, const IniShape &shape, IniTextCounts &counts)
+{
+    Writer out(path);
+    if (!out.ok())
+        return false;
+    for (uint32_t s = 0; s < shape.sections; ++s) {
+        out.section("s" + std::to_string(s));
+        for (uint32_t e = 0; e < shape.entries; ++e)
+            out.entry(e, false, shape);
     }
     counts = out.counts;
     return out.close();

@@ -13,7 +13,9 @@ struct IniTextCounts {
     uint64_t bytes = 0;
     uint64_t entries = 0;
     uint64_t sections = 0;
+    uint64_t lines = 0;
     uint64_t nameBytes = 0;   // every section and entry name, without ends
+    uint64_t entryBytes = 0;  // every entry name with a NUL after it
     uint64_t listedBytes = 0; // the entry list of the listed section
 };
 
@@ -28,6 +30,19 @@ bool writeLargeFile(const std::string &path, IniTextCounts &counts);
 // `sections` sections of `entries` entries each, named "s<index>".
 bool writeSectionsFile(const std::string &path, uint32_t sections, uint32_t entries,
                        IniTextCounts &counts);
+
+// How a file of many sections is made: each entry a line `name = value`,
+// with a comment or a blank line after about one in 64, unless set here.
+struct IniShape {
+    uint32_t sections = 20;
+    uint32_t entries = 20000;   // per section
+    uint32_t nameLength = 0;    // padded to this many bytes; 0: a word and its index
+    uint32_t valueLength = 0;   // this many bytes; 0: 16 to 55
+    uint32_t commentLines = 0;  // comment lines after each entry
+};
+
+// A file of that shape, its sections named "s<index>".
+bool writeShapedFile(const std::string &path, const IniShape &shape, IniTextCounts &counts);
 
 // The file at from, ASCII as the ones above are, in UTF-16LE with its byte
 // order mark at to: the same text in twice the bytes.

@@ -65,9 +65,9 @@ bool ByteMarks::mark(const char *p, std::size_t n)
     std::size_t i = haveSse2() ? markWithSse2(p, n, lineFeeds_, equals_, odd) : 0;
     for (; i < n; i += 32)
         odd = markWord(p, i, i + 32 < n ? i + 32 : n, lineFeeds_, equals_) || odd;
-    // The word after the last, which a search may look at.
-    lineFeeds_[(n + 31) / 32] = 0;
-    equals_[(n + 31) / 32] = 0;
+    // The words after the last may hold an earlier stretch's bits, which a
+    // search reads but never takes: they lie past every limit within these
+    // n bytes.
     return odd;
 }
 

@@ -29,26 +29,34 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWords = kSpan / 32 + 1; // the last stays clear
+    static constexpr std::size_t kWords = kSpan / 32 + 2; // two past the last, for the window
 
-    // Two words of bits at once, without a branch on which of them holds
-    // the bit: lines and names are mostly shorter than that.
+    // The first set bit at or after from, picked from a window of three
+    // words without a branch on which word holds it: nearly every name and
+    // line is shorter than the 64 to 96 bits the window holds, and a branch
+    // there would go each way at random. Only a longer stretch loops.
     const char *next(const uint32_t *bits, const char *from, const char *limit) const
     {
         const auto at = static_cast<std::size_t>(from - base_);
         const auto stop = static_cast<std::size_t>(limit - base_);
         std::size_t word = at / 32;
-        const uint32_t low = bits[word] & (~uint32_t{0} << (at % 32));
-        uint32_t high = bits[word + 1];
-        while ((low | high) == 0) {
-            if (++word * 32 >= stop)
+        uint32_t w = bits[word] >> (at % 32);
+        std::size_t origin = at; // the position of w's lowest bit
+        // All ones where w is empty, so that the next word takes its place:
+        // masks, since the compiler makes branches of conditional moves.
+        std::size_t empty = std::size_t{0} - static_cast<std::size_t>(w == 0);
+        w |= bits[word + 1] & static_cast<uint32_t>(empty);
+        origin += ((word + 1) * 32 - at) & empty;
+        empty = std::size_t{0} - static_cast<std::size_t>(w == 0);
+        w |= bits[word + 2] & static_cast<uint32_t>(empty);
+        origin += 32 & empty;
+        for (word += 3; w == 0; ++word) {
+            if (word * 32 >= stop)
                 return limit;
-            high = bits[word + 1];
+            w = bits[word];
+            origin = word * 32;
         }
-        const std::size_t offset =
-            low != 0 ? static_cast<std::size_t>(__builtin_ctz(low))
-                     : 32 + static_cast<std::size_t>(__builtin_ctz(high));
-        const std::size_t found = word * 32 + offset;
+        const std::size_t found = origin + static_cast<std::size_t>(__builtin_ctz(w));
         return found < stop ? base_ + found : limit;
     }
 

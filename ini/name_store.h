@@ -57,17 +57,23 @@ public:
     // Puts the write position past the `size` bytes just written there.
     void commit(std::size_t size) { at_ += size; }
 
+    // Nothing more is written: the pages of the last chunk past the write
+    // position go back to the system, a huge page's tail among them.
+    void seal();
+
     // The first record, or nullptr when nothing was ever reserved.
     const char *first() const { return first_; }
 
 private:
     struct Chunk {
         Chunk *previous;
+        std::size_t mapped; // bytes mapped for it, or 0 when it came from malloc
     };
 
     char *grow(std::size_t size);
 
     Chunk *last_ = nullptr;
+    std::size_t held_ = 0; // bytes of all the chunks
     char *at_ = nullptr;
     char *limit_ = nullptr; // the chunk's end, less room for a jump
     const char *first_ = nullptr;

@@ -65,58 +65,68 @@ const char *trimEnd(const char *p, const char *end)
 
 } // namespace
 
-// A whole line in the piece that breaks no rule, read with a few scans
-// rather than byte by byte: nearly every line of a file. Anything else
-// (a line that goes on in the next piece, a NUL, a stray CR, a fault) is
-// left to the byte-wise states, which return p untouched.
-const char *IniParser::wholeLine(const char *p, const char *end)
+// Whole lines, one after another, read from the marks of the span rather
+// than byte by byte: nearly every line of a file is an entry, a comment, a
+// blank line or a section line that lies whole in the span and breaks no
+// rule, and these are read here in one loop, with no call per line and a
+// branch-light search for each line's end and its first '='. It stops at
+// the first line that it cannot take whole as it is (one that goes on in
+// the next piece, holds a NUL or a stray CR, or breaks a rule), and returns
+// that line's start: the byte-wise states read that line, by the same
+// rules, and find its fault if it has one. nullptr when keeping a name
+// failed (a limit).
+const char *IniParser::wholeLines(const char *p, const char *end)
 {
-    const char *const lineFeed = marks_.nextLineFeed(p, end);
-    if (lineFeed == end)
-        return p;
-    const char *text = lineFeed;
-    if (!clean_) {
-        if (lineFeed > p && lineFeed[-1] == '\r')
-            --text;
-        if (nextNul_ < p)
-            nextNul_ = find(p, end, '\0');
-        if (nextReturn_ < p)
-            nextReturn_ = find(p, end, '\r');
-        if (nextNul_ < lineFeed || nextReturn_ < text)
+    for (;; ++line_) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
+        if (lineFeed == end)
             return p;
+        const char *text = lineFeed;
+        if (!clean_) {
+            if (lineFeed > p && lineFeed[-1] == '\r')
+                --text;
+            if (nextNul_ < p)
+                nextNul_ = find(p, end, '\0');
+            if (nextReturn_ < p)
+                nextReturn_ = find(p, end, '\r');
+            if (nextNul_ < lineFeed || nextReturn_ < text)
+                return p;
+        }
+        const char *q = isBlank(*p) ? skipBlanks(p, text) : p;
+        if (q == text || *q == ';' || *q == '#') {
+            p = lineFeed + 1;
+            continue;
+        }
+        if (*q == '[') {
+            const char *close = find(q + 1, text, ']');
+            if (close == text)
+                return p;
+            const char *after = skipBlanks(close + 1, text);
+            if (after != text && *after != ';' && *after != '#')
+                return p;
+            const char *name = skipBlanks(q + 1, close);
+            const auto length = static_cast<std::size_t>(trimEnd(name, close) - name);
+            if (length > INI_NAME_MAX)
+                return p;
+            if (!addSection(name, length))
+                return nullptr;
+        } else {
+            const char *equals = marks_.nextEquals(q, text);
+            if (equals == text)
+                return p;
+            // As many names have one blank before the '=' as none: that one
+            // is taken off without a branch, and any more by trimEnd.
+            const char before = equals > q ? equals[-1] : '=';
+            const char *nameEnd =
+                equals - (static_cast<int>(before == ' ') | static_cast<int>(before == '\t'));
+            const auto length = static_cast<std::size_t>(trimEnd(q, nameEnd) - q);
+            if (length > INI_NAME_MAX)
+                return p;
+            if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
+                return nullptr;
+        }
+        p = lineFeed + 1;
     }
-    const char *q = skipBlanks(p, text);
-    if (q == text || *q == ';' || *q == '#') {
-        ++line_;
-        return lineFeed + 1;
-    }
-    if (*q == '[') {
-        const char *close = find(q + 1, text, ']');
-        if (close == text)
-            return p;
-        const char *after = skipBlanks(close + 1, text);
-        if (after != text && *after != ';' && *after != '#')
-            return p;
-        const char *name = skipBlanks(q + 1, close);
-        const auto length = static_cast<std::size_t>(trimEnd(name, close) - name);
-        if (length > INI_NAME_MAX)
-            return p;
-        if (!addSection(name, length))
-            return nullptr;
-    } else {
-        const char *equals = marks_.nextEquals(q, text);
-        if (equals == text)
-            return p;
-        // One blank before the '=' is common; more are not.
-        const char *nameEnd = equals - (equals > q && isBlank(equals[-1]) ? 1 : 0);
-        const auto length = static_cast<std::size_t>(trimEnd(q, nameEnd) - q);
-        if (length > INI_NAME_MAX)
-            return p;
-        if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
-            return nullptr;
-    }
-    ++line_;
-    return lineFeed + 1;
 }
 
 // A byte-order mark may come in more than one piece: its bytes are held
@@ -171,16 +181,11 @@ bool IniParser::span(const char *p, const char *end)
     }
     while (p != nullptr && p < end) {
         switch (state_) {
-        case State::Lead: {
+        case State::Lead:
             // Whole lines while they come, then a line byte by byte.
-            const char *next = wholeLine(p, end);
-            while (next != p && next != nullptr && next != end) {
-                p = next;
-                next = wholeLine(p, end);
-            }
-            p = next != p ? next : lead(p, end);
+            p = wholeLines(p, end);
+            p = p == nullptr || p == end ? p : lead(p, end);
             break;
-        }
         case State::EntryName: p = entryName(p, end); break;
         case State::SectionLead: p = sectionLead(p, end); break;
         case State::SectionName: p = sectionName(p, end); break;
@@ -207,9 +212,17 @@ bool IniParser::finish()
         *file_.sections.reserve(1) = kEnd;
         file_.sections.commit(1);
     }
+    file_.entries.seal();
+    file_.sections.seal();
     return true;
 }
 
+// The byte-wise states, from here to endLine: a line read a run of bytes
+// at a time, with where it stands kept in state_ between pieces, so that
+// any line reads alike however the input is cut: one that goes on in the
+// next piece, holds a NUL or a CR, or breaks a rule. Every rule, limit and
+// message of the format lives here; the whole-line path takes only the
+// lines that these states would read the same way.
 const char *IniParser::lead(const char *p, const char *end)
 {
     p = skipBlanks(p, end);
@@ -458,16 +471,16 @@ bool IniParser::addSection(const char *name, std::size_t length)
 }
 
 // With overread, kShortName bytes may be read at name whatever its length:
-// a short name is then copied in one fixed move rather than a call.
-bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
+// a short name is then copied in one fixed move rather than a call. Inline
+// in the loop of whole lines; what only the first entry of a run needs is
+// out of it.
+inline bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
 {
-    if (section_ == nullptr && (section_ = sectionNamed("", 0)) == nullptr)
+    if (!runOpen_ && !openRun())
         return false;
     if (!counted())
         return false;
     char *at = file_.entries.reserve(std::max(length + 1, kShortName));
-    if (!runOpen_)
-        openRun(at);
     if (overread && length < kShortName)
         std::memcpy(at, name, kShortName);
     else
@@ -478,10 +491,16 @@ bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
     return true;
 }
 
-// A run of the current section begins at `at`: the end record of its last
-// run, if it had one, becomes a jump to here.
-void IniParser::openRun(char *at)
+// A run of the current section begins at the next entry, in the section
+// named "" if none came before: the end record of the section's last run,
+// if it had one, becomes a jump to there. False past the count limit.
+bool IniParser::openRun()
 {
+    if (section_ == nullptr && (section_ = sectionNamed("", 0)) == nullptr)
+        return false;
+    // Where the entry goes, whether or not it fits the chunk: once it is
+    // reserved there a jump cannot come between.
+    char *at = file_.entries.reserve(INI_NAME_MAX + 1);
     char *tail = const_cast<char *>(sectionTail(section_));
     if (tail == nullptr) {
         runFirst_ = at;
@@ -493,6 +512,7 @@ void IniParser::openRun(char *at)
         storePointer(tail + 1, at);
     }
     runOpen_ = true;
+    return true;
 }
 
 void IniParser::closeRun()

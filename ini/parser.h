@@ -47,7 +47,7 @@ private:
     bool settleStart();
     bool spans(const char *p, const char *end);
     bool span(const char *p, const char *end);
-    const char *wholeLine(const char *p, const char *end);
+    const char *wholeLines(const char *p, const char *end);
     const char *lead(const char *p, const char *end);
     const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
                           bool &closed);
@@ -79,7 +79,7 @@ private:
     char *sectionNamed(const char *name, std::size_t length);
     bool addSection(const char *name, std::size_t length);
     bool addEntry(const char *name, std::size_t length, bool overread);
-    void openRun(char *at);
+    bool openRun();
     void closeRun();
 
     Document &file_;

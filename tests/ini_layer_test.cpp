@@ -355,20 +355,24 @@ TEST(OpenFile, ClosingNothingIsAllowed)
     iniFileClose(nullptr);
 }
 
+// Some 10 MiB of names: past the 8 MiB from which the store's chunks go on
+// huge pages, and the last of them in a chunk whose unused pages are given
+// back at the end of the open.
 TEST(OpenFile, EntriesFarPastAnyReadBufferAreKept)
 {
     std::string text = "[big]\n";
-    const int count = 200000; // some 4 MiB
-    for (int i = 0; i < count; ++i)
-        text += "entry" + std::to_string(i) + " = value\n";
+    const int count = 800000;
+    Names expected;
+    for (int i = 0; i < count; ++i) {
+        expected.push_back("entry" + std::to_string(1000000 + i));
+        text += expected.back() + " = value\n";
+    }
     text += "[tail]\nlast = 1";
     TempFile file(text);
     IniHandle ini = nullptr;
     IniError error;
     ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
-    const Names big = entriesOf(ini, "big");
-    ASSERT_EQ(big.size(), static_cast<std::size_t>(count));
-    EXPECT_EQ(big.back(), "entry" + std::to_string(count - 1));
+    EXPECT_EQ(entriesOf(ini, "big"), expected);
     EXPECT_EQ(entriesOf(ini, "tail"), Names{"last"});
     iniFileClose(ini);
 }
@@ -1251,6 +1255,27 @@ TEST(Seek, SectionsInTurnsListWhateverTheirNamesLengths)
         ASSERT_EQ(file.status, INI_OK);
         EXPECT_EQ(entriesOf(file.ini, "a"), a) << length;
         EXPECT_EQ(entriesOf(file.ini, "b"), b) << length;
+    }
+}
+
+// A section's first entry, of the longest name, after fillers that leave
+// each number of bytes free at the end of the store's first chunk: the
+// run's start must be where the name lands, not where a jump to the next
+// chunk does.
+TEST(Seek, ALongFirstEntryListsWhereverAChunkEnds)
+{
+    const std::string filler = std::string(INI_NAME_MAX, 'f') + "=1\n";
+    for (std::size_t pad = 1; pad <= INI_NAME_MAX; ++pad) {
+        std::string text = "[a]\n";
+        for (int i = 0; i < 3; ++i)
+            text += filler;
+        text += std::string(pad, 'p');
+        text += "=1\n[b]\n";
+        text += longName;
+        text += "=1\n";
+        Opened file(text);
+        ASSERT_EQ(file.status, INI_OK);
+        ASSERT_EQ(entriesOf(file.ini, "b"), Names{longName}) << pad << " bytes of padding";
     }
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -398,6 +400,27 @@ TEST(Utf16Input, APipeDeliveringShortWritesReadsWhole)
                   "test.ini:5: line is neither a section, an entry with '=', nor a comment");
         EXPECT_EQ(fromPipe(markedUtf16(text, order) + "x"),
                   "test.ini:5: odd number of bytes in UTF-16 input");
+    }
+}
+
+// A line that lies whole in what the parser is given is read from the
+// marks of its bytes, all else byte by byte: both must give the same
+// sections, names and fault on any input. Fed whole, nearly every line here
+// takes the first way; fed a byte at a time, every line takes the second.
+// The inputs are strung from the tokens that the rules turn on, names at
+// and past the length limit among them.
+TEST(TwoParsers, LinesReadWholeAndByteByByteGiveTheSameResult)
+{
+    const std::string tokens[] = {
+        "k", "ab", " ", "\t", "=", " = ", "[", "]", ";", "#", "\n", "\n", "\n", "\r\n", "\r",
+        "\0"s, "\xEF\xBB\xBF", "\xC3\xA4", "[s]\n", "k=v\n", "[ t ]", std::string(1003, 'n'),
+        std::string(1004, 'n'), std::string(40, 'v')};
+    std::mt19937 random(22); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    for (int n = 0; n < 4000; ++n) {
+        std::string in;
+        for (auto count = random() % 40; count > 0; --count)
+            in += tokens[random() % std::size(tokens)];
+        ASSERT_EQ(fromText(in), inPieces(in, 1)) << testing::PrintToString(in);
     }
 }
 

@@ -88,8 +88,9 @@ typedef enum IniStatus {
  * entry and each section (in a 32-bit process, 10 for an entry and 15 for a
  * section at their worst); beside that, while it opens, one read buffer of
  * INI_READ_SIZE bytes, for UTF-16 input one of 1.5 times that for its UTF-8,
- * and the ends of the chunks that the names are packed in, well under
- * 16 MiB together.
+ * and the ends of the chunks that the names are packed in (past 8 MiB of
+ * names, a huge page of up to 2 MiB only partly used among them), well
+ * under 16 MiB together.
  * Within INI_SIZE_MAX alone a file could hold 268 million entries ("=" and a
  * line feed each), whose 16 bytes would take all of a 32-bit address space;
  * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
