@@ -27,6 +27,14 @@
  * A cut piece followed by an empty name's NUL looks like a whole name; a
  * caller that must know whether the list is complete compares the result with
  * what the section's names need (the sum of each name's length plus one).
+ *
+ * When there is no room at all, because the position is negative, at
+ * listSize - 1 or beyond, or listSize is below 2, nothing is written and the
+ * position stays where it is. Every entry of the section is fetched all the
+ * same, even after the buffer is full. The rule holds for every 32-bit size
+ * and position: it is evaluated without signed overflow, so that no size or
+ * position near INT32_MAX or INT32_MIN makes a byte land outside
+ * [start, listSize - 1).
  */
 #ifndef DIRERIZI_H
 #define DIRERIZI_H
@@ -60,10 +68,8 @@ extern "C" {
  *
  * Result: the final value of *listPos.
  *
- * Every entry of the section is fetched, even after the buffer is full. When
- * *listPos is negative, or at listSize - 1 or beyond, nothing is written and
- * the position stays where it is. No error is reported: a missing section or
- * a small buffer shows only in what the list holds.
+ * No error is reported: a missing section or a small buffer shows only in
+ * what the list holds.
  *
  * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1088 with GCC 12);
  * it takes nothing from the heap and keeps no state between calls. It holds

@@ -29,7 +29,9 @@
  * Input that begins with a UTF-16 byte-order mark (FF FE, little-endian, or
  * FE FF, big-endian) is read as UTF-16 by the same rules, and its names are
  * given in UTF-8; any other input is read as bytes, as above, and never
- * guessed at. Its lines are the file's lines. An odd number of bytes, a
+ * guessed at, so UTF-16 without its mark fails on its NUL bytes. Its lines
+ * are the file's lines. A U+FEFF after the mark is text, as a second mark
+ * is in UTF-8. An odd number of bytes, a
  * surrogate without its pair or a NUL character fails the open at the line
  * it is on, at once, as a NUL byte does; input that ends inside a unit has
  * an odd number of bytes, even after a high surrogate that the unit's other
@@ -104,8 +106,9 @@ typedef enum IniStatus {
  * can against any fixed hash. Should they crowd in all the same, the
  * bucket's further sections go into a balanced tree, where each costs a
  * number of name comparisons logarithmic in the sections: so n sections
- * cost O(n) expected and O(n log n) at worst, and a seek O(1) expected and
- * O(log n) at worst. A section in the tree takes 20 to 40 bytes more than
+ * cost O(n) expected and O(n log n) at worst, and a seek, as iniObjectSeek
+ * and iniObjectMeasure make one, O(1) expected and O(log n) at worst. A seek
+ * allocates nothing, and every step of a cursor takes constant time. A section in the tree takes 20 to 40 bytes more than
  * the 16 above (60 for a moment while the tree grows), which the key leaves
  * to chance: about once in two billion buckets.
  */
@@ -116,7 +119,10 @@ typedef enum IniStatus {
  * buffer that opening reuses and then frees: a handle keeps the names, not
  * the text. UTF-16 input, a file's or a text's, is turned into UTF-8 in
  * pieces of this many bytes too, through one more buffer of 1.5 times as
- * many, so that no text is ever held whole in UTF-8.
+ * many, so that no text is ever held whole in UTF-8. A file is never
+ * mapped: one that another process truncates or rewrites while it is read
+ * cannot crash the caller, and nothing done to it after the open changes
+ * what the handle gives.
  */
 #define INI_READ_SIZE ((size_t)65536)
 
