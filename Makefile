@@ -81,8 +81,11 @@ coverage: setup build-coverage/CMakeCache.txt
 	gcovr $(coverage_report) --txt -
 	gcovr $(coverage_report) --txt - --branches
 
-# The code the tests run of the module and the INI layer, in both forms.
-coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-branches build-coverage
+# The objects the tests run of the module and the INI layer, which both
+# forms of each library are made of; not the tests' own copies of the
+# layer's inline functions.
+coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-branches \
+  build-coverage/installer build-coverage/ini
 
 # The module's cost per entry against the floor of the INI interface; then
 # list-entries end to end against two INI parsers and `wc -l`, and a seek

@@ -91,11 +91,16 @@ function(project_library name)
   foreach(target IN LISTS forms)
     add_library(direrizi::${target} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${arg_INCLUDE})
-    target_link_libraries(${target} PRIVATE "$<BUILD_INTERFACE:${arg_FLAGS}>" PUBLIC ${arg_LINK})
+    target_link_libraries(${target} PUBLIC ${arg_LINK})
     if(arg_OUTPUT_NAME)
       set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
     endif()
   endforeach()
+  # The shared object is linked with the link options of FLAGS too (as
+  # --coverage); an archive is not linked.
+  if(arg_SHARED)
+    target_link_libraries(${shared} PRIVATE ${arg_FLAGS})
+  endif()
 
   if(DIRERIZI_SANITIZE AND arg_STATIC)
     set(twin ${static}_sanitized)
