@@ -24,11 +24,32 @@ tiers = $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(tier_$(goal))))
 setup:
 	@setup/install-packages $(tiers)
 
+# Debian's hardening set for i386, as the packages build with it
+# (debian/rules), given to CMake as the caller's CFLAGS, CXXFLAGS and
+# LDFLAGS; CMake reads no CPPFLAGS, so they join the compiler flags, as
+# debhelper does. The build type alone sets -O. Without dpkg-buildflags
+# nothing is passed and the build takes the compiler's own flags. The fuzz
+# and coverage builds, which ship nothing, do without.
+buildflags = $(shell DEB_HOST_ARCH=i386 DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+  DEB_CFLAGS_MAINT_STRIP=-O2 DEB_CXXFLAGS_MAINT_STRIP=-O2 dpkg-buildflags --get $(1))
+caller_flags = $(if $(shell command -v dpkg-buildflags),\
+  CFLAGS='$(call buildflags,CFLAGS) $(call buildflags,CPPFLAGS)' \
+  CXXFLAGS='$(call buildflags,CXXFLAGS) $(call buildflags,CPPFLAGS)' \
+  LDFLAGS='$(call buildflags,LDFLAGS)')
+
 # Configured again by each target (half a second when nothing changed), so
 # that a build that `make run` configured without the test tools, and so
 # without their tests, gains them once `make test` has installed them.
+# CMake reads the caller's flags at a build folder's first configure only:
+# when they are not those that configured build/, it is configured afresh.
 configure: setup
-	cmake --preset i386
+	@command -v dpkg-buildflags >/dev/null || \
+	  echo "dpkg-buildflags not found: built without Debian's hardening set"
+	@flags="$(strip $(caller_flags))"; fresh=; \
+	  [ "$$flags" = "$$(cat build/caller-flags 2>/dev/null)" ] || \
+	  { [ ! -e build/CMakeCache.txt ] || fresh=--fresh; }; \
+	  echo "$$flags cmake --preset i386 $$fresh"; \
+	  eval "$$flags cmake --preset i386 $$fresh" && printf '%s\n' "$$flags" >build/caller-flags
 build-fuzz/CMakeCache.txt: | setup
 	cmake --preset i386-fuzz
 build-coverage/CMakeCache.txt: | setup
@@ -63,9 +84,11 @@ coverage: setup build-coverage/CMakeCache.txt
 	gcovr $(coverage_report) --txt -
 	gcovr $(coverage_report) --txt - --branches
 
-# The objects the tests run: the module and the INI layer's static archive.
+# The objects the tests run of the module and the INI layer, which both
+# forms of each library are made of; not the tests' own copies of the
+# layer's inline functions.
 coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-branches \
-  build-coverage/installer/CMakeFiles/direrizi_object.dir build-coverage/ini/CMakeFiles/ini.dir
+  build-coverage/installer build-coverage/ini
 
 # The module's cost per entry against the floor of the INI interface; then
 # list-entries end to end against two INI parsers and `wc -l`, and a seek

@@ -4,17 +4,17 @@
 # whose only change is behind the opaque handle. abi-baseline records the
 # ABI anew, for a change that is meant.
 set(abi_dir ${PROJECT_SOURCE_DIR}/abi)
-set(abi_libraries direrizi_shared ini_shared)
+set(abi_libraries direrizi ini)
 set(abi_record)
 foreach(lib IN LISTS abi_libraries)
   get_target_property(soname_base ${lib} OUTPUT_NAME)
   set(baseline ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi)
-  add_test(NAME abi.baseline.${lib}
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline ${baseline} $<TARGET_FILE:${lib}>)
-  set_tests_properties(abi.baseline.${lib} PROPERTIES SKIP_RETURN_CODE 77)
+  add_test(NAME abi.baseline.${lib}_shared
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline ${baseline} $<TARGET_FILE:direrizi::${lib}>)
+  set_tests_properties(abi.baseline.${lib}_shared PROPERTIES SKIP_RETURN_CODE 77)
   # No path of the build in the record, so that any tree writes the same.
   list(APPEND abi_record COMMAND abidw --no-corpus-path --no-comp-dir-path
-       --out-file ${baseline} $<TARGET_FILE:${lib}>)
+       --out-file ${baseline} $<TARGET_FILE:direrizi::${lib}>)
 endforeach()
 add_custom_target(abi-baseline ${abi_record}
   DEPENDS ${abi_libraries} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -53,10 +53,9 @@ function(abi_fixture name expect)
                                             ${PROJECT_BINARY_DIR}/include)
   # The flags of the real library but its warnings: a planted break need
   # not build clean.
-  target_link_libraries(${lib} PRIVATE hardening_compile hardening_link)
   target_compile_definitions(${lib} PRIVATE _FILE_OFFSET_BITS=64)
   target_link_options(${lib} PRIVATE -Wl,--version-script=${copy}/ini/exports.map)
-  get_target_property(soname_base ini_shared OUTPUT_NAME)
+  get_target_property(soname_base ini OUTPUT_NAME)
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME ${soname_base}
     LIBRARY_OUTPUT_DIRECTORY ${copy}/lib
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
