@@ -7,19 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "byte_marks.h"
 #include "case_name.h"
-#include "ini_document.h"
-#include "text_input.h"
+#include "ini_test_support.h"
 #include "utf16.h"
 #include "utf16_text.h"
 #include <direrizi/ini_file.h>
@@ -27,7 +21,6 @@
 namespace {
 
 using namespace std::string_literals;
-using direrizi::TextInput;
 using direrizi::Utf16Decoder;
 
 using Order = Utf16Order;
@@ -143,56 +136,6 @@ TEST_P(Utf16Fault, StopsThereWithWhatCameBefore)
 
 INSTANTIATE_TEST_SUITE_P(Faults, Utf16Fault, ::testing::ValuesIn(faultCases), ByBehaviour());
 
-// What a handle gives, in one string: each section's name in brackets and
-// its entries after it, or the open's message.
-std::string summary(IniStatus status, IniHandle ini, const IniError &error)
-{
-    if (status != INI_OK)
-        return error.message;
-    std::string all;
-    char section[INI_NAME_MAX + 1];
-    char entry[INI_NAME_MAX + 1];
-    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-        iniObject(ini, section);
-        all += "["s + section + "]";
-        iniObjectSeek(ini, section);
-        for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-            iniProperty(ini, entry);
-            all += " "s + entry;
-        }
-    }
-    iniFileClose(ini);
-    return all;
-}
-
-std::string fromText(const std::string &in)
-{
-    IniHandle ini = nullptr;
-    IniError error;
-    const IniStatus status = iniFileOpenText(in.data(), in.size(), "test.ini", &ini, &error);
-    return summary(status, ini, error);
-}
-
-// Through the layer's input stage itself, in pieces of `piece` bytes: far
-// shorter ones than any read gives, so that each mark and character is cut
-// at each of its bytes.
-std::string inPieces(const std::string &in, std::size_t piece)
-{
-    auto file = std::make_unique<direrizi::Document>();
-    TextInput input(*file);
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < in.size(); at += piece) {
-        const std::size_t n = std::min(piece, in.size() - at);
-        ok = input.feed(in.data() + at, in.data() + at + n);
-    }
-    if (!ok || !input.finish()) {
-        const auto &f = input.failure();
-        return "test.ini:" + std::to_string(f.line) + ": " + f.reason;
-    }
-    IniError none{};
-    return summary(INI_OK, direrizi::handleOf(file.release()), none);
-}
-
 std::string fromFile(const std::string &in)
 {
     std::string path = testing::TempDir() + "utf16_XXXXXX";
@@ -241,7 +184,6 @@ void PrintTo(const SameCase &c, std::ostream *out)
     *out << c.behaviour;
 }
 
-const std::string longName(INI_NAME_MAX, 'n');
 std::string twoByteName(std::size_t bytes)
 {
     std::string s;
@@ -403,27 +345,6 @@ TEST(Utf16Input, APipeDeliveringShortWritesReadsWhole)
     }
 }
 
-// A line that lies whole in what the parser is given is read from the
-// marks of its bytes, all else byte by byte: both must give the same
-// sections, names and fault on any input. Fed whole, nearly every line here
-// takes the first way; fed a byte at a time, every line takes the second.
-// The inputs are strung from the tokens that the rules turn on, names at
-// and past the length limit among them.
-TEST(TwoParsers, LinesReadWholeAndByteByByteGiveTheSameResult)
-{
-    const std::string tokens[] = {
-        "k", "ab", " ", "\t", "=", " = ", "[", "]", ";", "#", "\n", "\n", "\n", "\r\n", "\r",
-        "\0"s, "\xEF\xBB\xBF", "\xC3\xA4", "[s]\n", "k=v\n", "[ t ]", std::string(1003, 'n'),
-        std::string(1004, 'n'), std::string(40, 'v')};
-    std::mt19937 random(22); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
-    for (int n = 0; n < 4000; ++n) {
-        std::string in;
-        for (auto count = random() % 40; count > 0; --count)
-            in += tokens[random() % std::size(tokens)];
-        ASSERT_EQ(fromText(in), inPieces(in, 1)) << testing::PrintToString(in);
-    }
-}
-
 // Slices of nothing but three-byte characters, as CJK text is, give the
 // most UTF-8 that a slice can: 98,298 bytes and 98,304 here, text and file
 // alike, the first with a surrogate pair at its very end. Small enough to
@@ -443,76 +364,6 @@ TEST(Utf16Input, SlicesOfThreeByteCharactersFillTheBufferToItsBound)
         EXPECT_EQ(fromText(in), "[] k");
         EXPECT_EQ(fromFile(in), "[] k");
     }
-}
-
-// The vector paths are chosen at run time, where the compiler of a 32-bit
-// build assumes no SSE2: on a machine that has it they must be taken. They
-// show in the time of UTF-16 text that is all ASCII, against text that
-// leaves no block of it to take at once, and of marking a stretch of text
-// whole, against marking it a word at a time.
-TEST(Sse2, AMachineWithItTakesTheVectorPaths)
-{
-    if (!__builtin_cpu_supports("sse2"))
-        GTEST_SKIP() << "no SSE2 here";
-    const auto best = [](const std::function<void()> &run) {
-        double fastest = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            run();
-            fastest = std::min(
-                fastest,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return fastest;
-    };
-    // 16 units a block, one of them not ASCII in the second text.
-    std::string ascii;
-    std::string mixed;
-    for (int block = 0; block < 1 << 14; ++block) {
-        ascii += std::string(16, 'a');
-        mixed += std::string(15, 'a') + "\xC3\xA4";
-    }
-    const std::string asciiIn = utf16(ascii, Order::Little);
-    const std::string mixedIn = utf16(mixed, Order::Little);
-    std::vector<char> out(Utf16Decoder::bound(asciiIn.size()));
-    const auto decode = [&out](const std::string &in) {
-        Utf16Decoder decoder(Utf16Decoder::Order::LittleEndian);
-        return decoder.decode(in.data(), in.data() + in.size(), out.data());
-    };
-    const double asciiSeconds = best([&] { (void)decode(asciiIn); });
-    const double mixedSeconds = best([&] { (void)decode(mixedIn); });
-    EXPECT_LT(asciiSeconds * 2, mixedSeconds) << "UTF-16: ASCII " << asciiSeconds
-                                              << " s against " << mixedSeconds << " s";
-
-    const std::string text(direrizi::ByteMarks::kSpan, 'a');
-    auto marks = std::make_unique<direrizi::ByteMarks>();
-    const double wholeSeconds = best([&] {
-        for (int i = 0; i < 64; ++i)
-            (void)marks->mark(text.data(), text.size());
-    });
-    const double wordsSeconds = best([&] {
-        for (int i = 0; i < 64; ++i)
-            for (std::size_t at = 0; at < text.size(); at += 31)
-                (void)marks->mark(text.data() + at, std::min<std::size_t>(31, text.size() - at));
-    });
-    EXPECT_LT(wholeSeconds * 2, wordsSeconds) << "marks: whole " << wholeSeconds
-                                              << " s against " << wordsSeconds << " s";
-}
-
-// The limit counts the bytes read, not the UTF-8 they make: text of
-// exactly INI_SIZE_MAX bytes of UTF-16 opens (in slices: it would take
-// 768 MiB more at once), one unit more is refused.
-TEST(Limits, Utf16TextIsCountedInTheBytesRead)
-{
-    std::string in;
-    in.reserve(INI_SIZE_MAX + 2);
-    in = le + utf16("k=1\n; ", Order::Little);
-    in.resize(INI_SIZE_MAX - 2, 'c'); // "cc" is U+6363, comment text like any other
-    in += utf16("\n", Order::Little);
-    EXPECT_EQ(fromText(in), "[] k");
-    in += utf16("\n", Order::Little);
-    EXPECT_EQ(fromText(in), "test.ini: longer than the " + std::to_string(INI_SIZE_MAX) +
-                                " bytes that an INI file may have");
 }
 
 } // namespace
