@@ -40,7 +40,7 @@ const char *firstEntry(const char *section)
 const char *following(const char *next)
 {
     next = skipJump(next);
-    return *next == kEnd ? nullptr : next;
+    return endsWalk(next) ? nullptr : next;
 }
 
 const char *findSection(const Document *ini, const char *objectName)
@@ -89,7 +89,7 @@ int32_t iniPropertyNext(IniHandle ini) noexcept
 {
     Document *doc = document(ini);
     if (doc->property != nullptr)
-        doc->property = following(doc->property + std::strlen(doc->property) + 1);
+        doc->property = following(afterEntry(doc->property));
     return doc->property != nullptr ? 1 : 0;
 }
 

@@ -87,10 +87,8 @@ char *NameStore::grow(std::size_t size)
     held_ += bytes;
     nextSize_ = std::min(nextSize_ * 2, kLargestChunk);
     char *data = reinterpret_cast<char *>(chunk + 1);
-    if (at_ != nullptr) {
-        *at_ = kJump;
-        storePointer(at_ + 1, data);
-    }
+    if (at_ != nullptr)
+        storeJump(at_, data);
     at_ = data;
     limit_ = reinterpret_cast<char *>(chunk) + bytes - kJumpSize;
     if (first_ == nullptr)

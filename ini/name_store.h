@@ -1,45 +1,17 @@
-// Records packed end to end in a chain of chunks that never move, so that
-// a pointer to a record stays good for the handle's life, and growing never
-// copies what is already held.
+// Records (records.h) packed end to end in a chain of chunks that never
+// move, so that a pointer to a record stays good for the handle's life, and
+// growing never copies what is already held.
 #ifndef NAME_STORE_H
 #define NAME_STORE_H
 
 #include <cstddef>
-#include <cstring>
+
+#include "records.h"
 
 namespace direrizi {
 
-// What a record's first byte says, besides a name (whose bytes can be
-// neither LF nor CR, and whose first byte is its NUL when it is empty).
-constexpr char kJump = '\n'; // a pointer follows: the next record is there
-constexpr char kEnd = '\r';  // the end of a walk
-
-inline const char *loadPointer(const char *at)
-{
-    const char *p;
-    std::memcpy(&p, at, sizeof p);
-    return p;
-}
-
-inline void storePointer(char *at, const char *p)
-{
-    std::memcpy(at, &p, sizeof p);
-}
-
-// The record at p, past any jump. A chunk's last jump leads to the next
-// chunk's first record, which may itself have become a jump since (the end
-// of a section's run, once the section goes on elsewhere); no more follow.
-inline const char *skipJump(const char *p)
-{
-    while (*p == kJump)
-        p = loadPointer(p + 1);
-    return p;
-}
-
 class NameStore {
 public:
-    static constexpr std::size_t kJumpSize = 1 + sizeof(const char *);
-
     NameStore() = default;
     ~NameStore();
     NameStore(const NameStore &) = delete;

@@ -209,8 +209,8 @@ bool IniParser::finish()
         return false;
     closeRun();
     if (file_.sections.first() != nullptr) {
-        *file_.sections.reserve(1) = kEnd;
-        file_.sections.commit(1);
+        storeEndMark(file_.sections.reserve(kEndMarkSize));
+        file_.sections.commit(kEndMarkSize);
     }
     file_.entries.seal();
     file_.sections.seal();
@@ -447,11 +447,9 @@ char *IniParser::sectionNamed(const char *name, std::size_t length)
         return known;
     if (!counted())
         return nullptr;
-    const std::size_t size = length + 1 + kSectionFields;
+    const std::size_t size = sectionRecordSize(length);
     char *record = file_.sections.reserve(size);
-    std::memcpy(record, name, length);
-    record[length] = '\0';
-    storePointer(record + length + 1, nullptr); // no entry yet
+    storeSectionRecord(record, name, length);
     file_.sections.commit(size);
     file_.index.add(record, hash);
     return record;
@@ -480,14 +478,10 @@ inline bool IniParser::addEntry(const char *name, std::size_t length, bool overr
         return false;
     if (!counted())
         return false;
-    char *at = file_.entries.reserve(std::max(length + 1, kShortName));
-    if (overread && length < kShortName)
-        std::memcpy(at, name, kShortName);
-    else
-        std::memcpy(at, name, length);
-    at[length] = '\0';
-    file_.entries.commit(length + 1);
-    listBytes_ += static_cast<uint32_t>(length + 1);
+    char *at = file_.entries.reserve(std::max(entryRecordSize(length), kShortName));
+    storeEntry<kShortName>(at, name, length, overread && length < kShortName);
+    file_.entries.commit(entryRecordSize(length));
+    listBytes_ += static_cast<uint32_t>(length + 1); // as the list holds it, with its NUL
     return true;
 }
 
@@ -500,16 +494,15 @@ bool IniParser::openRun()
         return false;
     // Where the entry goes, whether or not it fits the chunk: once it is
     // reserved there a jump cannot come between.
-    char *at = file_.entries.reserve(INI_NAME_MAX + 1);
-    char *tail = const_cast<char *>(sectionTail(section_));
+    char *at = file_.entries.reserve(entryRecordSize(INI_NAME_MAX));
+    char *tail = sectionTail(section_);
     if (tail == nullptr) {
         runFirst_ = at;
         listBytes_ = 0;
     } else {
         runFirst_ = runsFirstEntry(tail);
         listBytes_ = runsListBytes(tail);
-        *tail = kJump;
-        storePointer(tail + 1, at);
+        storeJump(tail, at);
     }
     runOpen_ = true;
     return true;
@@ -520,11 +513,9 @@ void IniParser::closeRun()
     if (!runOpen_)
         return;
     char *end = file_.entries.reserve(kEndRecordSize);
-    *end = kEnd;
-    storePointer(end + 1, runFirst_);
-    std::memcpy(end + 1 + sizeof(const char *), &listBytes_, sizeof listBytes_);
+    storeEndRecord(end, runFirst_, listBytes_);
     file_.entries.commit(kEndRecordSize);
-    storePointer(sectionTailField(section_), end);
+    storeSectionTail(section_, end);
     runOpen_ = false;
 }
 

@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include "records.h"
+
 namespace direrizi {
 
 namespace {
-
-char *chainNext(const char *record)
-{
-    return const_cast<char *>(
-        loadPointer(record + sectionFieldsAt(record) + sizeof(const char *)));
-}
-
-void setChainNext(char *record, const char *next)
-{
-    storePointer(sectionTailField(record) + sizeof(const char *), next);
-}
 
 constexpr uint32_t kFirstBuckets = 64;
 
@@ -116,7 +108,7 @@ char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash) co
         return nullptr;
     // strncmp stops at the record's NUL, so it reads no further than the
     // record whatever the length.
-    for (char *r = buckets_[hash & mask_]; r != nullptr; r = chainNext(r)) {
+    for (char *r = buckets_[hash & mask_]; r != nullptr; r = sectionChain(r)) {
         ++comparisons_;
         if (std::strncmp(r, name, length) == 0 && r[length] == '\0')
             return r;
@@ -145,10 +137,10 @@ void SectionIndex::add(char *record, uint32_t hash)
     ++count_;
     char *&bucket = buckets_[hash & mask_];
     uint32_t chain = 0;
-    for (const char *r = bucket; r != nullptr && chain < kChainMax; r = chainNext(r))
+    for (const char *r = bucket; r != nullptr && chain < kChainMax; r = sectionChain(r))
         ++chain;
     if (chain < kChainMax) {
-        setChainNext(record, bucket);
+        storeSectionChain(record, bucket);
         bucket = record;
         return;
     }
@@ -229,9 +221,9 @@ void SectionIndex::rehash(uint32_t buckets)
     if (buckets_ != nullptr)
         for (uint32_t b = 0; b <= mask_; ++b)
             for (char *r = buckets_[b]; r != nullptr;) {
-                char *const next = chainNext(r);
+                char *const next = sectionChain(r);
                 char *&bucket = fresh[hash_(r, std::strlen(r)) & mask];
-                setChainNext(r, bucket);
+                storeSectionChain(r, bucket);
                 bucket = r;
                 r = next;
             }

@@ -1,44 +1,13 @@
-// Section records and the index that finds them by name in constant
+// The index that finds section records (records.h) by name in constant
 // expected time, and in time logarithmic in the sections at worst.
-//
-// A section record, in the section store: the name and its NUL, then the
-// tail of the section's entry runs (nullptr while it has no entry), then the
-// next record in its hash chain.
 #ifndef SECTION_INDEX_H
 #define SECTION_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
-#include "name_store.h"
-
 namespace direrizi {
-
-constexpr std::size_t kSectionFields = 2 * sizeof(const char *);
-
-// How far into a record its fields begin: past the name and its NUL.
-inline std::size_t sectionFieldsAt(const char *record)
-{
-    return std::strlen(record) + 1;
-}
-
-inline char *sectionTailField(char *record)
-{
-    return record + sectionFieldsAt(record);
-}
-
-inline const char *sectionTail(const char *record)
-{
-    return loadPointer(record + sectionFieldsAt(record));
-}
-
-// The record after `record` in file order.
-inline const char *nextSection(const char *record)
-{
-    return record + sectionFieldsAt(record) + kSectionFields;
-}
 
 // Names are hashed with HalfSipHash-1-3 under a key drawn at random once a
 // process, so that no file can be made whose names share a bucket: unkeyed,

@@ -48,6 +48,10 @@ const FormatCase formatCases[] = {
     {"only the first of two byte order marks is skipped", "\xEF\xBB\xBF\xEF\xBB\xBFk=1\n", "",
      {"\xEF\xBB\xBFk"}},
     {"names are bytes, unchanged", "[s]\n\xff\x01K Ey;#[x]=1\n", "s", {"\xff\x01K Ey;#[x]"}},
+    // Past the first entry, each is found by its first byte, which only a
+    // line's end could make look like a record of another kind.
+    {"a later name may begin with a control byte", "[s]\na=1\n\vb=2\n\fc=3\n", "s",
+     {"a", "\vb", "\fc"}},
     {"the name ends at the first equals sign", "[s]\na = b = c\n", "s", {"a"}},
     {"a repeated name is kept each time", "[s]\nk=1\nk=2\n", "s", {"k", "k"}},
     {"a repeated section continues the first", "[a]\nx=1\n[b]\ny=1\n[a]\nz=1\n", "a",
