@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The front door: `make test` sets up, builds and runs every test;
 # `make run` shows the listing on a sample file. Each target first installs
 # the packages of its tier of setup/install-packages, and no more: `make run`

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing's cost per entry against the floor of the INI interface, in
 // time and, under callgrind, in instructions; its heap use and stack frame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // list-entries end to end against the floor of the format (the least work
 // any reader must do to list the entries: format_floor.cpp), the floor of
 // reading the file at all (`wc -l`) and two general INI parsers, on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An INI library for the benchmark: one section held in memory, names packed
 // end to end, each operation a few instructions, so that what is measured
 // is the listing's own cost.

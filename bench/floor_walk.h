@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plainest listing the five INI operations allow: the same calls, one
 // strlen and one strncpy per name, and no care for overflow. What the
 // listing costs beyond it is the price of its exactness.

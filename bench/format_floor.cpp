@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least work that any reader of this format must do to list a file's
 // entries, the floor that list-entries is measured against: it reads the
 // file as the INI layer does, 64 KiB at a time; marks, 32 bytes at a time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Section names made to fall into one bucket of a hash table, against as
 // many random names of the same length: `list-entries --sections` on each,
 // and the cost per name of the first against the second.

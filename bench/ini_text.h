@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INI files for the end-to-end benchmark, written the same on every run.
 // They use only what every INI parser measured reads alike: lines under 200
 // bytes, no leading blanks, lowercase names without ':' or ';', names unique

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inih's callback parser as a peer of list-entries --raw: prints the entry
 // names of one section in file order, each followed by a NUL.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SimpleIni as a peer of list-entries --raw: loads the file and prints the
 // entry names of one section in file order, each followed by a NUL.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Flags shared by the project's targets, as interface targets to link, and
 # the one way the project declares a library.
 #

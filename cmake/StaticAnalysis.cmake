@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The checkers that run as tests: clang-tidy on each source file
 # (.clang-tidy holds the checks), and how a test finds the tool it needs.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux with clang in -m32 mode, for the libFuzzer targets. It
 # uses the same multilib C and C++ libraries as the GCC build.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux (ELF32, System V i386 ABI) with the host's GCC in -m32
 # mode, as Debian's g++-multilib provides it.
 set(CMAKE_SYSTEM_NAME Linux)

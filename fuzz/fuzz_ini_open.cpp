@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI layer on any bytes: opening either fails with a message or gives a
 // handle whose every section lists, with every name within INI_NAME_MAX,
 // whole into a buffer of its measure and one byte more, and cut, within

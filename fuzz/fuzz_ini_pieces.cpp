@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input, three ways in, one outcome: the text whole through
 // iniFileOpenText, the same bytes through iniFileOpenFd from a pipe in
 // reads of sizes the fuzzer picks, and the layer's input stage fed one byte

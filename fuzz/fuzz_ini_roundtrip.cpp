@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI layer on well-formed files built from the fuzz bytes, with blanks,
 // comments, CRLF and a byte-order mark mixed in: each must open, and list
 // exactly the names that went in, in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round trip in UTF-16: well-formed files as fuzz_ini_roundtrip makes
 // them, their text well-formed UTF-8 too, written out as UTF-16 in either
 // order behind its byte order mark. Each must open and list, in UTF-8, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing against the model of the entry list, with the fuzzer choosing
 // the names, the size, the starting position and iniPropertyEOL's answers.
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Well-formed INI files built from fuzz bytes, with blanks, comments, CRLF and
 // a byte-order mark mixed in, and the check that one opens and lists exactly
 // the names that went in, in order: the round-trip fuzz targets' common part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "byte_marks.h"
 
 #include <emmintrin.h>

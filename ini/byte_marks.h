@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the line feeds and equals signs of a stretch of text lie, one bit a
 // byte, found 32 bytes at a time where the processor has SSE2: finding the
 // next one is then a word or two of bits, not a call that scans bytes.

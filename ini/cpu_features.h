@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which processor features the fast paths may use, chosen at run time so
 // that the library still runs on a plain i686.
 #ifndef CPU_FEATURES_H

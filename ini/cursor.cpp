@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five operations the listing calls, the section walk and the measure.
 // A seek hashes the name once and compares it with the few sections in its
 // bucket; every cursor step is constant time. None allocates, so none can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an open INI handle holds: the section and entry names, packed as
 // records.h draws them, and the cursors that the operations move. Nothing
 // of the file itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records (records.h) packed end to end in a chain of chunks that never
 // move, so that a pointer to a record stays good for the handle's life, and
 // growing never copies what is already held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing handles. Nothing thrown inside gets past the C API.
 #include <algorithm>
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads INI text into a handle piece by piece, as it comes: it keeps the
 // names and nothing else, and a line may span any number of pieces.
 #ifndef PARSER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records of an open handle, as they lie in its two stores (see
 // name_store.h): every byte the layer keeps of a file, besides the index's
 // buckets and tree (section_index.h). Records are packed end to end, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index that finds section records (records.h) by name in constant
 // expected time, and in time logarithmic in the sections at worst.
 #ifndef SECTION_INDEX_H

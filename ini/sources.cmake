@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The INI layer's sources, for every build that compiles them: the library
 # here and the fuzz targets, which build them with their own flags.
 set(ini_sources

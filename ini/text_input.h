@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input's bytes as the parser reads them: input that begins with a
 // UTF-16 byte order mark is turned into UTF-8 on the way, all else goes to
 // the parser untouched. The input may come in pieces of any size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 input, little- or big-endian, turned into UTF-8 piece by piece, so
 // that the parser reads a UTF-16 file as the same text in UTF-8. A piece may
 // end anywhere, even inside a surrogate pair: up to 3 bytes (a high

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the listing drives the INI library: which calls, in which order, with
 // which arguments, and when the walk ends.
 #include <gtest/gtest.h>

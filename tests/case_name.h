@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test names from a case table's behaviour texts.
 #ifndef CASE_NAME_H
 #define CASE_NAME_H

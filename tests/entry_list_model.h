@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the entry list must be, worked out in exact arithmetic, independent
 // of the listing's code: the bytes written from the starting position, the
 // position after each entry, and the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing against the model of the entry list, over random sections,
 // sizes and positions from the ordinary to every int32 edge.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry list that a listing lays down, case by case: what is written,
 // where the list stops, and that every other byte is left as it was.
 #include <gtest/gtest.h>

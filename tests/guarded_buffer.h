@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list buffer for tests that covers every index a list can use, from a
 // guard zone before index 0 up to INT32_MAX and a guard zone past it, without
 // the memory behind it: the range is reserved address space, and only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walks over a section's entries and over the sections, where they end,
 // what a seek does to them, and the measure of a section that the listing
 // sizes its list by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file format: what the INI layer reads out of a file, and each line it
 // rejects, with the line and the reason.
 #include <gtest/gtest.h>

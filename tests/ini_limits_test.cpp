@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limits on the input's size and on its count of entries and sections,
 // for files, descriptors, pipes and text, in UTF-8 and UTF-16. The tests
 // that read hundreds of MiB build, with SLOW_TESTS defined, into a program

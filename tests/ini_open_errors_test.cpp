@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fields of the error record that a failed open fills, for each kind
 // of fault and each way of opening.
 #include <gtest/gtest.h>

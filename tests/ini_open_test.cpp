@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three ways to open a handle, from a path, a descriptor and text: what
 // each reads, how long it waits, and the message that names the input.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input that reaches the parser in pieces: a line cut where a read or a
 // stretch that is marked at a time ends, and the two ways of reading a line
 // (whole, and byte by byte), which must agree.

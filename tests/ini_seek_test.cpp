@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeking a section among many, with names that begin or extend each other
 // or hash alike, and sections repeated or interleaved as the store lays
 // them out.

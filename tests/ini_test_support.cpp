@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ini_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the INI layer's tests open it with and read it back by: handles
 // from text, temporary files and pipes, and a handle's sections and
 // entries as names or as one string.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 input: the transcoder on its own, wherever its pieces end, and the
 // INI layer reading UTF-16 text, from memory, files and pipes, as it reads
 // the same text in UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector paths of the transcoder and of the marking of text, which the
 // library chooses at run time.
 #include <gtest/gtest.h>

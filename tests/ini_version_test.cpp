@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version that the headers' macros and the library tell.
 #include <gtest/gtest.h>
 

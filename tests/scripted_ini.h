@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted stand-in for the INI library, for driving the listing in tests.
 // It delivers the names it is given, answers iniPropertyEOL from a script
 // while an entry is under the cursor, and logs every call it receives. At

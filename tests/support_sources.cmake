@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the listing's tests drive and judge it with: the scripted INI library,
 # the guarded list buffer and the model of the entry list. The tests and the
 # fuzz targets both build them.

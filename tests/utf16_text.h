@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Well-formed UTF-8 written out as UTF-16, from its code points: the tests'
 // and the fuzz targets' own way there, apart from the layer's way back.
 #ifndef UTF16_TEXT_H

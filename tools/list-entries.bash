@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for list-entries: its options, FILE as a file name, and
 # SECTION from the names that `list-entries --sections FILE` prints, quoted
 # for the shell.

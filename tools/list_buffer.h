@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffer that list-entries hands to the listing.
 #ifndef LIST_ENTRIES_LIST_BUFFER_H
 #define LIST_ENTRIES_LIST_BUFFER_H

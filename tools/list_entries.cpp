@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // list-entries: lists the entries of one section of an INI file the way the
 // installer does, or the names of its sections.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of list-entries.
 #ifndef LIST_ENTRIES_OPTIONS_H
 #define LIST_ENTRIES_OPTIONS_H

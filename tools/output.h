@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where list-entries writes: standard output through a buffer that the
 // first failed write ends, and messages on standard error, as gnulib's
 // close_stdout and error() treat them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How list-entries shows a name that came from a file or the command line.
 #ifndef LIST_ENTRIES_SHELL_QUOTE_H
 #define LIST_ENTRIES_SHELL_QUOTE_H

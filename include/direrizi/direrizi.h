@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * direrizi.h - list the entry names of one INI section into a fixed buffer.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * ini_library.h - the INI library operations that the entry listing calls.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A module that breaks every rule the ABI check enforces, to show that the
  * check rejects each break. */
 #include <stdio.h>

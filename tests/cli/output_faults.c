@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Faults of standard output for the command's tests, put in with LD_PRELOAD.
  * Each is asked for by a variable:
  *   FAULT_WRITE_EIO=N    the Nth write to fd 1 fails with EIO, writing nothing

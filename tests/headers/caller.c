@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A caller that only includes the public headers, compiled in every C and
  * C++ dialect by the table in CMakeLists.txt. HEADERS picks which: 1 the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ caller whose own classes bear the names, and the member
 // signatures, that the INI layer's internals have. It links both static
 // archives: were those names outside the project's namespace, the link

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * ini_file.h - this project's INI library: opens INI files for the listing.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Lists a section of an INI text through the installed libraries. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Lists through the caller's own INI library instead of direrizi's. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A caller's own INI library: one section of three fixed names. */
 #include <string.h>
 
