@@ -3,6 +3,14 @@
 # shown failing on libraries built with a planted break, and passing on one
 # whose only change is behind the opaque handle. abi-baseline records the
 # ABI anew, for a change that is meant.
+# abidw and abidiff read the types from the debug information, which the
+# caller's flags give (make's and debhelper's -g): without it a break in a
+# type would pass unseen, and a record would hold no type.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" abi_build_type)
+if(NOT " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${abi_build_type}} " MATCHES " -g[0-9]? ")
+  message(STATUS "built without debug information, so not configured: abi.baseline*")
+  return()
+endif()
 set(abi_dir ${PROJECT_SOURCE_DIR}/abi)
 set(abi_libraries direrizi ini)
 set(abi_record)
