@@ -25,7 +25,8 @@
  * Entries before the first section belong to the section whose name is
  * empty. A section that appears again continues the first one: its entries
  * are appended there. A name that repeats within a section is kept each
- * time, in file order. Values are not kept.
+ * time, in file order. Values are kept only when the open asks for them
+ * (INI_KEEP_VALUES, below), and other dialects are options of the open too.
  *
  * Input that begins with a UTF-16 byte-order mark (FF FE, little-endian, or
  * FE FF, big-endian) is read as UTF-16 by the same rules, and its names are
@@ -74,8 +75,9 @@ typedef enum IniStatus {
     INI_ERROR_READ,     /* the file could not be opened or read */
     INI_ERROR_SYNTAX,   /* a line breaks the format; error.line names it */
     INI_ERROR_MEMORY,   /* out of memory */
-    INI_ERROR_TOO_LARGE /* the input is longer than INI_SIZE_MAX bytes, or
-                           holds more than INI_COUNT_MAX entries and sections */
+    INI_ERROR_TOO_LARGE, /* the input is longer than INI_SIZE_MAX bytes, or
+                            holds more than INI_COUNT_MAX entries and sections */
+    INI_ERROR_OPTIONS    /* the options hold a flag this library does not know */
 } IniStatus;
 
 /*
@@ -182,6 +184,112 @@ IniStatus iniFileOpenText(const char *text, size_t length, const char *name,
  * be newer than the headers a caller was built with. Never NULL; static.
  */
 const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
+
+/*
+ * Options of an open, for iniFileOpenWith and its two siblings: flags, or'd
+ * together. No flag, or a NULL options pointer, reads the default format
+ * above exactly as iniFileOpen, iniFileOpenFd and iniFileOpenText do, at
+ * the same cost; a flag this library does not know fails the open with
+ * INI_ERROR_OPTIONS.
+ *
+ * INI_KEEP_VALUES     keeps each entry's value for iniPropertyValue and
+ *                     iniValueLookup. A value is the text after the
+ *                     separator with surrounding blanks trimmed. Without it
+ *                     the handle holds names only.
+ * INI_DIALECT_PYTHON  reads the file as Python's configparser reads it with
+ *                     strict=False, interpolation=None and optionxform=str:
+ *                     '=' or ':' separates, whichever comes first; a line
+ *                     indented deeper than the line that began an entry goes
+ *                     on with its value, joined with LF, blank lines inside
+ *                     included and those at its end dropped; a comment is a
+ *                     line whose first non-blank byte is ';' or '#', and
+ *                     never ends a value; a section line is '[', a name of
+ *                     one byte or more and the line's last ']', the name
+ *                     kept as written and anything after that ']' ignored;
+ *                     every entry must follow a section line, and no name
+ *                     may be empty. [DEFAULT] is a section like any other.
+ *                     Blanks are the ASCII bytes that Python strips: space,
+ *                     tab, VT, FF and 0x1C to 0x1F.
+ * INI_BARE_NAMES      a line that is no section, comment or entry with a
+ *                     separator is an entry with no value (git's booleans,
+ *                     configparser's allow_no_value=True).
+ * INI_IGNORE_CASE     section and entry names match whatever their ASCII
+ *                     case, in iniObjectSeek, iniObjectMeasure and
+ *                     iniValueLookup, and sections that differ only in case
+ *                     are one section. Names are handed out as first written.
+ * INI_SKIP_BAD_LINES  a line that breaks the format (of the dialect read) is
+ *                     skipped and the open goes on; each one is told to
+ *                     options->skipped, in file order. A NUL byte, a fault
+ *                     of the encoding and the limits still end the open.
+ */
+#define INI_KEEP_VALUES 0x01u
+#define INI_DIALECT_PYTHON 0x02u
+#define INI_BARE_NAMES 0x04u
+#define INI_IGNORE_CASE 0x08u
+#define INI_SKIP_BAD_LINES 0x10u
+
+/*
+ * Told of each line that INI_SKIP_BAD_LINES skipped: its number, from 1, and
+ * the reason, as IniError's. Called during the open, before it returns; it
+ * must not call the library on the handle being opened, nor throw. Lines
+ * told before a fault that still ends the open stay told.
+ */
+typedef void (*IniSkippedLine)(void *context, int32_t line, const char *reason);
+
+typedef struct IniOptions {
+    uint32_t flags;         /* INI_KEEP_VALUES | INI_DIALECT_PYTHON | ... */
+    IniSkippedLine skipped; /* with INI_SKIP_BAD_LINES, or NULL */
+    void *context;          /* handed to skipped as it is */
+} IniOptions;
+
+/*
+ * As iniFileOpen, iniFileOpenFd and iniFileOpenText, read with options
+ * (NULL for none).
+ */
+IniStatus iniFileOpenWith(const char *path, const IniOptions *options, IniHandle *ini,
+                          IniError *error) DIRERIZI_NOEXCEPT;
+IniStatus iniFileOpenFdWith(int fd, const char *name, const IniOptions *options,
+                            IniHandle *ini, IniError *error) DIRERIZI_NOEXCEPT;
+IniStatus iniFileOpenTextWith(const char *text, size_t length, const char *name,
+                              const IniOptions *options, IniHandle *ini,
+                              IniError *error) DIRERIZI_NOEXCEPT;
+
+/*
+ * What the value calls give besides a size: an entry with no value (a bare
+ * name, INI_BARE_NAMES), no entry (past the cursor's end, or no such section
+ * or name), or a handle opened without INI_KEEP_VALUES.
+ */
+#define INI_VALUE_NONE 0
+#define INI_VALUE_MISSING (-1)
+#define INI_VALUE_NOT_KEPT (-2)
+
+/*
+ * Copies the value of the entry under the property cursor into value, which
+ * holds valueSize bytes: as much of the value as fits before a NUL, which is
+ * always written, so that value holds a NUL-ended text whenever valueSize is
+ * 1 or more; a value cut short keeps its first valueSize - 1 bytes. Nothing
+ * is written past value[valueSize - 1], and nothing at all when valueSize
+ * is 0 or less (value may then be NULL). Returns the bytes the whole value
+ * needs, its NUL included: 1 or more, so that a result above valueSize tells
+ * a cut value, and a second call with that size gets it whole. Otherwise
+ * INI_VALUE_NONE, INI_VALUE_MISSING or INI_VALUE_NOT_KEPT, with an empty
+ * text written when valueSize is 1 or more. Moves no cursor. A value of a
+ * file within INI_SIZE_MAX always needs less than INT32_MAX bytes.
+ */
+int32_t iniPropertyValue(IniHandle ini, char *value, int32_t valueSize) DIRERIZI_NOEXCEPT;
+
+/*
+ * As iniPropertyValue, for the entry called propertyName in the section
+ * called objectName, matched as iniObjectSeek matches (and, under
+ * INI_IGNORE_CASE, entry names whatever their ASCII case too). When the
+ * name repeats within the section, the last in file order is the one given,
+ * as configparser and git give it; the property cursor, which walks every
+ * entry in file order, reaches each of them with iniPropertyValue. Moves
+ * neither the current object nor any cursor, and allocates nothing; it
+ * takes time in proportion to the section's entries.
+ */
+int32_t iniValueLookup(IniHandle ini, const char *objectName, const char *propertyName,
+                       char *value, int32_t valueSize) DIRERIZI_NOEXCEPT;
 
 /* Releases a handle. NULL is allowed and does nothing. */
 void iniFileClose(IniHandle ini) DIRERIZI_NOEXCEPT;
