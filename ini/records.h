@@ -27,7 +27,8 @@
 // first is the section's first entry, in its first run; list bytes (a
 // uint32_t, which holds any list of a file within INI_SIZE_MAX) the bytes
 // of its whole entry list, names and NULs. So an entry costs its name and
-// a NUL, and a section at most one end record.
+// a NUL, and a section at most one end record; what a handle costs in all
+// is stated once, at INI_COUNT_MAX in ini_file.h.
 //
 // The section store holds a record for each section, in file order, and
 // after the last an end mark:

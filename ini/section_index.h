@@ -34,11 +34,11 @@ public:
 
     // Adds a record whose name is not indexed yet. Chains grow to two
     // records on average before the buckets double, so a section costs its
-    // chain link and a half to a whole bucket: 6 to 8 bytes of a 32-bit
-    // process, and 10 while the buckets double. One in the tree costs 20
-    // to 40 bytes more, 60 while the tree's array grows, which the key
-    // leaves to chance: at two records a bucket, a full chain comes up
-    // about once in two billion buckets. Throws std::bad_alloc.
+    // chain link and a half to a whole bucket, and a node when its bucket's
+    // chain is full, which the key leaves to chance: at two records a
+    // bucket, about once in two billion buckets. The bytes that this comes
+    // to are stated once, with the handle's other costs, at INI_COUNT_MAX
+    // in ini_file.h. Throws std::bad_alloc.
     void add(char *record, uint32_t hash);
 
     // The hash of the name of `length` bytes at name.

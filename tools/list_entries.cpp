@@ -102,8 +102,10 @@ int listSection(Streams &streams, IniHandle ini, const Options &options, bool es
         printText(streams.out, list, length, escape);
 
     const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
-    streams.out.flush(); // the note follows the list it is about
-    if (static_cast<int64_t>(length) < needed)
+    // The note follows the list it is about, and only a list that got out:
+    // after a failed write its count would be of bytes that nobody got, and
+    // the write error is what is told.
+    if (streams.out.flush() == 0 && static_cast<int64_t>(length) < needed)
         noteCut(streams, options, length, needed);
     return 0;
 }

@@ -35,8 +35,8 @@ std::string helpText()
            "                    NULs included, instead of lines\n"
            "      --sections    print the section names of FILE in file order, one a\n"
            "                    line (entries before the first section header make\n"
-           "                    a section named \"\", an empty line); takes no\n"
-           "                    --size, --start or --raw\n"
+           "                    a section named \"\", an empty line, or '' where\n"
+           "                    names are quoted); takes no --size, --start or --raw\n"
            "      --escape      show names quoted as on a terminal, also when stdout\n"
            "                    is not one\n"
            "      --literal     write every name as it is, also to a terminal\n"
@@ -59,10 +59,12 @@ std::string helpText()
            "Exit status:\n"
            "  0  the list or the section names were printed, also when the list was\n"
            "     cut or the section is empty\n"
-           "  1  FILE cannot be read, or is rejected (a bad line, or more than " +
+           "  1  FILE cannot be read, or is rejected (a bad line, more than " +
            std::to_string(INI_SIZE_MAX) + "\n"
-           "     bytes); the buffer's address space cannot be had; or the output\n"
-           "     or a message cannot be written\n"
+           "     bytes, or more than " + std::to_string(INI_COUNT_MAX) +
+           " entries and sections); the buffer's\n"
+           "     address space cannot be had; or the output or a message cannot be\n"
+           "     written\n"
            "  2  a usage error\n"
            "  3  FILE has no section SECTION; a note names the first five sections\n"
            "     that differ from it only in ASCII case, and counts the rest\n";

@@ -26,8 +26,9 @@
  *     names "ab", "cde"              ab\0cde\0...  result 7
  *
  * A cut piece followed by an empty name's NUL looks like a whole name; a
- * caller that must know whether the list is complete compares the result with
- * what the section's names need (the sum of each name's length plus one).
+ * caller that must know whether the list is complete compares what the list
+ * took, the result less the starting position, with what the section's names
+ * need (the sum of each name's length plus one).
  *
  * When there is no room at all, because the position is negative, at
  * listSize - 1 or beyond, or listSize is below 2, nothing is written and the
@@ -72,7 +73,8 @@ extern "C" {
  * No error is reported: a missing section or a small buffer shows only in
  * what the list holds.
  *
- * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1088 with GCC 12);
+ * Its stack frame is a little over INI_NAME_MAX + 1 bytes (1088 with GCC 12
+ * and Debian's hardening set);
  * it takes nothing from the heap and keeps no state between calls. It holds
  * no lock: calls on different handles may run at the same time in different
  * threads; nothing else may use the same handle, buffer or position during a

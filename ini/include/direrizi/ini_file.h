@@ -134,7 +134,7 @@ typedef enum IniStatus {
  * every field is zero. The status tells the kind of fault; the fields say
  * more:
  *   line     the offending line, from 1; 0 when no line is at fault (a read
- *            error, a limit of size, running out of memory)
+ *            error, the limit of size or of count, running out of memory)
  *   osError  the errno of the system call that failed, for INI_ERROR_READ
  *            (ENOENT, EACCES, EISDIR, EIO, EBADF, ...); 0 for every other
  *            status, where no system call failed
