@@ -99,9 +99,15 @@ install: build
 fuzz-build: setup build-fuzz/CMakeCache.txt
 	cmake --build --preset i386-fuzz
 
-# The tests, then each fuzz target for a few seconds.
-test: build fuzz-build
-	ctest --preset i386 -j $(JOBS)
+# The tests, then each fuzz target for a few seconds. The fuzz targets
+# build while the tests run, on the cores that the tests' long ones leave
+# free; what that build prints goes to build/fuzz-build.log, shown if it
+# fails.
+test: build build-fuzz/CMakeCache.txt
+	@echo "Building the fuzz targets beside the tests: build/fuzz-build.log"
+	@cmake --build --preset i386-fuzz >build/fuzz-build.log 2>&1 & fuzz=$$!; \
+	  ctest --preset i386 -j $(JOBS); status=$$?; \
+	  wait $$fuzz || { cat build/fuzz-build.log; status=1; }; exit $$status
 	ctest --preset i386-fuzz -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS; what it finds lands in build-fuzz/fuzz/.
