@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-# The front door: `make test` sets up, builds and runs every test;
-# `make run` shows the listing on a sample file. Each target first installs
-# the packages of its tier of setup/install-packages, and no more: `make run`
-# only what builds the command.
-.PHONY: all setup configure build fuzz-build test run fuzz coverage bench prove package package-repro package-check clean
+# The front door: `make run` shows the listing on a sample file, `make
+# check` runs the quick tests and `make test` every test; `make help` lists
+# the goals. Each target first installs the packages of its tier of
+# setup/install-packages, and no more: `make run` only what builds the
+# command.
+.PHONY: all help setup configure build check install fuzz-build test run fuzz coverage bench prove \
+  package package-repro package-check clean
 
 JOBS := $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -14,13 +16,34 @@ FUZZ_TARGETS := listing ini_open ini_pieces ini_roundtrip ini_roundtrip_utf16
 all: build
 
 # The set-up tier of each goal (setup/install-packages); `make A B`
-# installs the tiers of both.
-$(foreach goal,all build configure fuzz-build test fuzz coverage prove,$(eval tier_$(goal) = test))
-$(foreach goal,package package-repro package-check,$(eval tier_$(goal) = package))
-tier_run = run
-tier_bench = bench
-tier_setup = run bench test package
+# installs the tiers of both; help and clean install nothing.
+$(foreach goal,all build configure install,$(eval tier_$(goal) = build))
+$(foreach goal,test coverage prove,$(eval tier_$(goal) = test))
+$(foreach goal,fuzz fuzz-build,$(eval tier_$(goal) = fuzz))
+$(foreach goal,run check bench package package-repro package-check,$(eval tier_$(goal) = $(goal)))
+tier_setup = run build check fuzz bench test package package-repro package-check
 tiers = $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(tier_$(goal))))
+
+# One line a goal: what it does, and the tier it installs; then the tiers.
+help_row = printf '%-19s %-48s [%s]\n'
+help:
+	@$(help_row) 'make run' 'build the command alone, list the sample' run
+	@$(help_row) 'make, make build' 'build all, with Debian'"'"'s hardening set' build
+	@$(help_row) 'make check' 'the quick tests: GoogleTest'"'"'s and the command'"'"'s' check
+	@$(help_row) 'make test' 'every test: sanitizers, memcheck, static, proof' test
+	@$(help_row) 'make install' 'what the packages ship, to [DESTDIR]$(PREFIX)' build
+	@$(help_row) 'make bench' 'the benchmark against two INI parsers' bench
+	@$(help_row) 'make fuzz' 'each fuzz target for $(FUZZ_SECONDS) s' fuzz
+	@$(help_row) 'make coverage' 'line and branch coverage from the tests' test
+	@$(help_row) 'make prove' 'the proof of the listing, with Frama-C' test
+	@$(help_row) 'make package' 'the Debian packages, built and linted' package
+	@$(help_row) 'make package-repro' 'the packages built twice, each .deb the same' package-repro
+	@$(help_row) 'make package-check' 'the packages reproduced and tested installed' package-check
+	@$(help_row) 'make setup' 'every tier' all
+	@$(help_row) 'make clean' 'the build folders removed' none
+	@echo; echo 'The tiers, as setup/install-packages holds them:'
+	@for tier in $(tier_setup); do \
+	  printf '  %-14s%s\n' "$$tier" "$$(setup/install-packages --list $$tier)"; done
 
 setup:
 	@setup/install-packages $(tiers)
@@ -59,12 +82,32 @@ build-coverage/CMakeCache.txt: | setup
 build: configure
 	cmake --build --preset i386
 
+# The quick tier: the plain build of the test programs and what they run,
+# then the tests labelled unit, cli and docs (tests/README.md), none slow: no
+# sanitizer, memcheck, static analysis, proof, fuzzing or package tool.
+check: configure
+	cmake --build --preset i386 --target check-programs
+	ctest --preset i386 -j $(JOBS) -L '^(unit|cli|docs)$$' -LE '^slow$$'
+
+# What the Debian packages ship, as cmake --install puts it: DESTDIR and
+# PREFIX as the GNU conventions have them. The libraries go to the
+# multiarch folder under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install build --prefix '$(PREFIX)'
+
 fuzz-build: setup build-fuzz/CMakeCache.txt
 	cmake --build --preset i386-fuzz
 
-# The tests, then each fuzz target for a few seconds.
-test: build fuzz-build
-	ctest --preset i386 -j $(JOBS)
+# The tests, then each fuzz target for a few seconds. The fuzz targets
+# build while the tests run, on the cores that the tests' long ones leave
+# free; what that build prints goes to build/fuzz-build.log, shown if it
+# fails.
+test: build build-fuzz/CMakeCache.txt
+	@echo "Building the fuzz targets beside the tests: build/fuzz-build.log"
+	@cmake --build --preset i386-fuzz >build/fuzz-build.log 2>&1 & fuzz=$$!; \
+	  ctest --preset i386 -j $(JOBS); status=$$?; \
+	  wait $$fuzz || { cat build/fuzz-build.log; status=1; }; exit $$status
 	ctest --preset i386-fuzz -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS; what it finds lands in build-fuzz/fuzz/.

@@ -27,12 +27,15 @@ function(clang_tidy_tests)
              COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/compile_commands.json
                      -DTO=${tidy_database}/compile_commands.json
                      -P ${PROJECT_SOURCE_DIR}/cmake/ClangCompileCommands.cmake)
-    set_tests_properties(static.clang_tidy_database PROPERTIES FIXTURES_SETUP tidy_database)
+    set_tests_properties(static.clang_tidy_database PROPERTIES
+      FIXTURES_SETUP tidy_database LABELS static)
   endif()
   foreach(source IN LISTS ARGN)
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
     add_test(NAME static.clang_tidy.${name}
              COMMAND ${CLANG_TIDY} -p ${tidy_database} --quiet ${source})
-    set_tests_properties(static.clang_tidy.${name} PROPERTIES FIXTURES_REQUIRED tidy_database)
+    # Each file takes seconds: started among the first.
+    set_tests_properties(static.clang_tidy.${name} PROPERTIES
+      FIXTURES_REQUIRED tidy_database LABELS static COST 10)
   endforeach()
 endfunction()

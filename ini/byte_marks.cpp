@@ -64,6 +64,7 @@ bool ByteMarks::mark(const char *p, std::size_t n)
     base_ = p;
     bool odd = false;
     std::size_t i = haveSse2() ? markWithSse2(p, n, lineFeeds_, equals_, odd) : 0;
+    vectorBytes_ = i;
     for (; i < n; i += 32)
         odd = markWord(p, i, i + 32 < n ? i + 32 : n, lineFeeds_, equals_) || odd;
     // The words after the last may hold an earlier stretch's bits, which a

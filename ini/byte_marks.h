@@ -29,6 +29,11 @@ public:
         return next(equals_, from, limit);
     }
 
+    // How many of the bytes marked last the vector path took: what tells a
+    // test that it ran, where a time would tell only that the machine was
+    // busy or not.
+    std::size_t vectorBytes() const { return vectorBytes_; }
+
 private:
     static constexpr std::size_t kWords = kSpan / 32 + 2; // two past the last, for the window
 
@@ -62,6 +67,7 @@ private:
     }
 
     const char *base_ = nullptr;
+    std::size_t vectorBytes_ = 0;
     uint32_t lineFeeds_[kWords] = {};
     uint32_t equals_[kWords] = {};
 };

@@ -136,6 +136,7 @@ char *Utf16Decoder::decode(const char *p, const char *end, char *out)
             const std::size_t fast = asciiBlocks(u + i, n - i, out, bigEndian);
             i += fast;
             out += fast / 2;
+            vectorBytes_ += fast;
         }
         // A block that is not all ASCII, or the last few bytes, one
         // character at a time.

@@ -37,6 +37,10 @@ public:
     // Why the input is not UTF-16, or nullptr.
     const char *fault() const { return fault_; }
 
+    // How many input bytes the vector path has taken: what tells a test
+    // that it ran, where a time would tell only how busy the machine was.
+    std::size_t vectorBytes() const { return vectorBytes_; }
+
 private:
     enum class Step : uint8_t { Done, Short, Fault };
 
@@ -52,6 +56,7 @@ private:
     unsigned char carry_[kCarryMax] = {};
     std::size_t carried_ = 0;
     const char *fault_ = nullptr;
+    std::size_t vectorBytes_ = 0;
 };
 
 } // namespace direrizi

@@ -3,9 +3,7 @@
 // library chooses at run time.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,58 +17,64 @@ namespace {
 using direrizi::Utf16Decoder;
 using Order = Utf16Order;
 
+std::string blocks(const std::string &block, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += block;
+    return text;
+}
+
 // The vector paths are chosen at run time, where the compiler of a 32-bit
-// build assumes no SSE2: on a machine that has it they must be taken. They
-// show in the time of UTF-16 text that is all ASCII, against text that
-// leaves no block of it to take at once, and of marking a stretch of text
-// whole, against marking it a word at a time.
-TEST(Sse2, AMachineWithItTakesTheVectorPaths)
+// build assumes no SSE2: on a machine that has it they must be taken. Each
+// counts the bytes it took, so that the test tells which path ran, as no
+// time could on a busy machine; the cases where the vector path can take
+// nothing show that the count is of that path alone.
+TEST(Sse2, AMachineWithItTranscodesAsciiUtf16ByBlocks)
 {
     if (!__builtin_cpu_supports("sse2"))
         GTEST_SKIP() << "no SSE2 here";
-    const auto best = [](const std::function<void()> &run) {
-        double fastest = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            run();
-            fastest = std::min(
-                fastest,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return fastest;
+    // 16 units a block: all ASCII, or one of them not.
+    const std::string ascii = blocks(std::string(16, 'a'), 1 << 10);
+    const std::string mixed = blocks(std::string(15, 'a') + "\xC3\xA4", 1 << 10);
+    const struct {
+        const char *name;
+        std::string text;
+        Order order;
+        bool vector; // every byte by the vector path, or none
+    } cases[] = {
+        {"ASCII, little-endian", ascii, Order::Little, true},
+        {"ASCII, big-endian", ascii, Order::Big, true},
+        {"a non-ASCII unit in every block", mixed, Order::Little, false},
     };
-    // 16 units a block, one of them not ASCII in the second text.
-    std::string ascii;
-    std::string mixed;
-    for (int block = 0; block < 1 << 14; ++block) {
-        ascii += std::string(16, 'a');
-        mixed += std::string(15, 'a') + "\xC3\xA4";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = utf16(c.text, c.order);
+        std::vector<char> out(Utf16Decoder::bound(in.size()));
+        Utf16Decoder decoder(c.order == Order::Little ? Utf16Decoder::Order::LittleEndian
+                                                      : Utf16Decoder::Order::BigEndian);
+        const char *const end = decoder.decode(in.data(), in.data() + in.size(), out.data());
+        ASSERT_TRUE(decoder.finish()) << decoder.fault();
+        EXPECT_EQ(std::string(static_cast<const char *>(out.data()), end), c.text);
+        EXPECT_EQ(decoder.vectorBytes(), c.vector ? in.size() : 0);
     }
-    const std::string asciiIn = utf16(ascii, Order::Little);
-    const std::string mixedIn = utf16(mixed, Order::Little);
-    std::vector<char> out(Utf16Decoder::bound(asciiIn.size()));
-    const auto decode = [&out](const std::string &in) {
-        Utf16Decoder decoder(Utf16Decoder::Order::LittleEndian);
-        return decoder.decode(in.data(), in.data() + in.size(), out.data());
-    };
-    const double asciiSeconds = best([&] { (void)decode(asciiIn); });
-    const double mixedSeconds = best([&] { (void)decode(mixedIn); });
-    EXPECT_LT(asciiSeconds * 2, mixedSeconds) << "UTF-16: ASCII " << asciiSeconds
-                                              << " s against " << mixedSeconds << " s";
+}
 
+TEST(Sse2, AMachineWithItMarksTextBy32Bytes)
+{
+    if (!__builtin_cpu_supports("sse2"))
+        GTEST_SKIP() << "no SSE2 here";
     const std::string text(direrizi::ByteMarks::kSpan, 'a');
+    const struct {
+        std::size_t bytes;
+        std::size_t vectorBytes; // the whole steps of 32 bytes
+    } cases[] = {{direrizi::ByteMarks::kSpan, direrizi::ByteMarks::kSpan}, {100, 96}, {31, 0}};
     auto marks = std::make_unique<direrizi::ByteMarks>();
-    const double wholeSeconds = best([&] {
-        for (int i = 0; i < 64; ++i)
-            (void)marks->mark(text.data(), text.size());
-    });
-    const double wordsSeconds = best([&] {
-        for (int i = 0; i < 64; ++i)
-            for (std::size_t at = 0; at < text.size(); at += 31)
-                (void)marks->mark(text.data() + at, std::min<std::size_t>(31, text.size() - at));
-    });
-    EXPECT_LT(wholeSeconds * 2, wordsSeconds) << "marks: whole " << wholeSeconds
-                                              << " s against " << wordsSeconds << " s";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_FALSE(marks->mark(text.data(), c.bytes));
+        EXPECT_EQ(marks->vectorBytes(), c.vectorBytes);
+    }
 }
 
 } // namespace

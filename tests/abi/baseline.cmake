@@ -19,7 +19,7 @@ foreach(lib IN LISTS abi_libraries)
   set(baseline ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi)
   add_test(NAME abi.baseline.${lib}_shared
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline ${baseline} $<TARGET_FILE:direrizi::${lib}>)
-  set_tests_properties(abi.baseline.${lib}_shared PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(abi.baseline.${lib}_shared PROPERTIES SKIP_RETURN_CODE 77 LABELS static)
   # No path of the build in the record, so that any tree writes the same.
   list(APPEND abi_record COMMAND abidw --no-corpus-path --no-comp-dir-path
        --out-file ${baseline} $<TARGET_FILE:direrizi::${lib}>)
@@ -32,31 +32,43 @@ add_custom_target(abi-baseline ${abi_record}
 # The INI library built from a copy of its sources with each OLD text of
 # FILE (relative to the project) replaced by NEW; the check on it must print
 # EXPECT. A CMake list cannot hold ';', so "<semicolon>" stands for it in
-# OLD and NEW. A text no longer found ends the configuration, so that a fixture
-# cannot silently stop planting its break. The copy is made as CMake
-# configures, again whenever a file of the INI library changes.
-file(GLOB_RECURSE abi_fixture_inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ini/*)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abi_fixture_inputs})
+# OLD and NEW. The copy is made as the build runs (plant.cmake), a file
+# anew only where it changed: an edit under ini/ re-runs no configure and
+# recompiles in each copy only the edited file. Only a file added or
+# removed there configures again.
+file(GLOB_RECURSE abi_fixture_inputs CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/ini/*)
+include(${PROJECT_SOURCE_DIR}/ini/sources.cmake)
 function(abi_fixture name expect)
   set(copy ${CMAKE_CURRENT_BINARY_DIR}/abi-fixture/${name})
-  file(REMOVE_RECURSE ${copy})
-  file(COPY ${PROJECT_SOURCE_DIR}/ini DESTINATION ${copy})
-  set(edits ${ARGN})
-  while(edits)
-    list(POP_FRONT edits file old new)
-    string(REPLACE "<semicolon>" ";" old "${old}")
-    string(REPLACE "<semicolon>" ";" new "${new}")
-    file(READ ${copy}/${file} text)
-    string(FIND "${text}" "${old}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "ABI fixture ${name}: '${old}' is not in ${file}")
-    endif()
-    string(REPLACE "${old}" "${new}" text "${text}")
-    file(WRITE ${copy}/${file} "${text}")
-  endwhile()
-  include(${copy}/ini/sources.cmake)
+  # Bracket arguments hold the texts as they are, newlines included.
+  set(script "set(abi_files ${abi_fixture_inputs})\nset(abi_edits)\n")
+  foreach(piece IN LISTS ARGN)
+    string(APPEND script "list(APPEND abi_edits [==[${piece}]==])\n")
+  endforeach()
+  set(was)
+  if(EXISTS ${copy}.edits.cmake)
+    file(READ ${copy}.edits.cmake was)
+  endif()
+  if(NOT was STREQUAL script) # as it was, it starts no new copy
+    file(WRITE ${copy}.edits.cmake "${script}")
+  endif()
+  set(inputs ${abi_fixture_inputs})
+  list(TRANSFORM inputs PREPEND ${PROJECT_SOURCE_DIR}/)
+  set(outputs ${abi_fixture_inputs})
+  list(TRANSFORM outputs PREPEND ${copy}/)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR} -DTO=${copy}
+            -DEDITS=${copy}.edits.cmake -P ${CMAKE_CURRENT_SOURCE_DIR}/abi/plant.cmake
+    DEPENDS ${inputs} ${copy}.edits.cmake ${CMAKE_CURRENT_SOURCE_DIR}/abi/plant.cmake
+    COMMENT "Planting ABI fixture ${name}")
+  set(sources)
+  foreach(source IN LISTS ini_sources)
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+    list(APPEND sources ${copy}/${source})
+  endforeach()
   set(lib abi_fixture_${name})
-  add_library(${lib} SHARED ${ini_sources})
+  add_library(${lib} SHARED ${sources} ${outputs})
   target_include_directories(${lib} PRIVATE ${copy}/ini/include ${PROJECT_SOURCE_DIR}/include
                                             ${PROJECT_BINARY_DIR}/include)
   # The flags of the real library but its warnings: a planted break need
@@ -71,7 +83,7 @@ function(abi_fixture name expect)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline
                    ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi $<TARGET_FILE:${lib}>)
   set_tests_properties(abi.baseline_${name} PROPERTIES
-    PASS_REGULAR_EXPRESSION "${expect}" SKIP_RETURN_CODE 77)
+    PASS_REGULAR_EXPRESSION "${expect}" SKIP_RETURN_CODE 77 LABELS static)
 endfunction()
 
 abi_fixture(rejects_an_inserted_enumerator
