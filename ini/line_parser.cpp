@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "line_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "reasons.h"
@@ -50,7 +51,7 @@ const char *trim(const char *p, const char *end)
     return end;
 }
 
-std::size_t span(const char *p, const char *end)
+std::size_t bytesOf(const char *p, const char *end)
 {
     return static_cast<std::size_t>(end - p);
 }
@@ -84,26 +85,42 @@ bool LineParser::settleStart()
     return text(kByteOrderMark, kByteOrderMark + markBytes_);
 }
 
-// Lines that lie whole in the piece are read where they lie; the start of
-// one that goes on in the next piece is held until its end comes. A NUL
-// fails the open at once, before its line ends, as it does in IniParser.
 bool LineParser::text(const char *p, const char *end)
 {
-    const char *const nul = find(p, end, '\0');
-    const char *ret = find(p, end, '\r');
     while (p < end) {
-        const char *const lineFeed = find(p, end, '\n');
+        const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
+        if (!span(p, p + n))
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// Lines that lie whole in a stretch of the input are read where they lie,
+// their line feeds and equals signs found from the stretch's marks; the
+// start of one that goes on in the next stretch is held until its end
+// comes. A NUL fails the open at once, before its line ends, as it does in
+// IniParser.
+bool LineParser::span(const char *p, const char *end)
+{
+    const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p));
+    const char *const nul = dirty ? find(p, end, '\0') : end;
+    const char *ret = dirty ? find(p, end, '\r') : end;
+    while (p < end) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (nul < lineFeed)
             return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
         if (lineFeed == end) {
             carry_.append(p, end);
-            return true;
+            break;
         }
         if (ret < p)
             ret = find(p, end, '\r');
         bool good = false;
         if (carry_.empty()) {
+            marked_ = true;
             good = line(p, lineFeed, ret < lineFeed, true);
+            marked_ = false;
         } else {
             carry_.append(p, lineFeed);
             good = line(carry_.data(), carry_.data() + carry_.size(),
@@ -119,6 +136,7 @@ bool LineParser::text(const char *p, const char *end)
         ++line_;
         p = lineFeed + 1;
     }
+    keepHeld(); // the stretch's bytes may go once it returns
     return true;
 }
 
@@ -162,24 +180,24 @@ bool LineParser::defaultLine(const char *p, const char *end)
         if (after != end && *after != ';' && *after != '#')
             return bad(reasons::kTextAfterSection);
         const char *name = skip<isBlank>(q + 1, close);
-        const std::size_t length = span(name, trim<isBlank>(name, close));
+        const std::size_t length = bytesOf(name, trim<isBlank>(name, close));
         if (length > INI_NAME_MAX)
             return bad(reasons::nameTooLong("section", length));
         entryIndent_ = -1;
         return addSection(name, length);
     }
-    const char *equals = find(q, end, '=');
+    const char *equals = marked_ ? marks_.nextEquals(q, end) : find(q, end, '=');
     if (equals == end && !bare_)
         return bad(entryIndent_ >= 0 && q - p > entryIndent_ ? reasons::kNoEqualsDeeper
                                                              : reasons::kNoEquals);
-    const std::size_t length = span(q, trim<isBlank>(q, equals));
+    const std::size_t length = bytesOf(q, trim<isBlank>(q, equals));
     if (length > INI_NAME_MAX)
         return bad(reasons::nameTooLong("entry", length));
     entryIndent_ = q - p;
     if (equals == end)
         return addEntry(q, length, nullptr, 0, false);
     const char *value = skip<isBlank>(equals + 1, end);
-    return addEntry(q, length, value, span(value, trim<isBlank>(value, end)), true);
+    return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
 // The python dialect: configparser's _read, a line at a time, in its order
@@ -189,17 +207,20 @@ bool LineParser::pythonLine(const char *p, const char *end)
     const char *s = skip<isPythonBlank>(p, end);
     const char *t = trim<isPythonBlank>(s, end);
     if (s == t) { // an empty line inside a value is kept in it
-        if (entryCurrent_ && pendingHasValue_ && !dropped_)
+        if (entryCurrent_ && pendingHasValue_ && !dropped_) {
+            keepHeld();
             pendingValue_ += '\n';
+        }
         return true;
     }
     if (*s == ';' || *s == '#')
         return true;
-    const std::size_t indent = span(p, s);
+    const std::size_t indent = bytesOf(p, s);
     if (inSection_ && entryCurrent_ && indent > indentLevel_) {
         if (!pendingHasValue_)
             return bad(reasons::kDeeperAfterBareName);
         if (!dropped_) {
+            keepHeld();
             pendingValue_ += '\n';
             pendingValue_.append(s, t);
         }
@@ -208,11 +229,11 @@ bool LineParser::pythonLine(const char *p, const char *end)
     indentLevel_ = indent; // a bad line's too, as configparser sets it
     if (*s == '[' && t - s >= 3) {
         // The name runs to the line's last ']', one byte at least.
-        const void *close = memrchr(s + 2, ']', span(s + 2, t));
+        const void *close = memrchr(s + 2, ']', bytesOf(s + 2, t));
         if (close != nullptr) {
             flush();
             entryCurrent_ = false;
-            const std::size_t length = span(s + 1, static_cast<const char *>(close));
+            const std::size_t length = bytesOf(s + 1, static_cast<const char *>(close));
             if (length > INI_NAME_MAX)
                 return bad(reasons::nameTooLong("section", length));
             inSection_ = true;
@@ -221,7 +242,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
     }
     if (!inSection_)
         return bad(reasons::kBeforeFirstSection);
-    const char *equals = find(s, t, '=');
+    const char *equals = marked_ ? marks_.nextEquals(s, t) : find(s, t, '=');
     const char *sep = find(s, equals, ':');
     if (sep == t && !bare_)
         return bad(reasons::kNoSeparator);
@@ -232,7 +253,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
         return bad(reasons::kEmptyName);
     }
     const bool hasValue = sep != t;
-    const std::size_t length = span(s, nameEnd);
+    const std::size_t length = bytesOf(s, nameEnd);
     entryCurrent_ = true;
     pendingHasValue_ = hasValue;
     // A name too long is an entry that configparser would keep: the lines
@@ -243,7 +264,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
-    hold(s, length, value, span(value, t), hasValue);
+    hold(s, length, value, bytesOf(value, t), hasValue);
     return true;
 }
 
@@ -285,14 +306,30 @@ bool LineParser::addEntry(const char *name, std::size_t length, const char *valu
     return true;
 }
 
-// A python entry, whose value may go on over the lines to come.
+// A python entry, whose value may go on over the lines to come: while it
+// lies in the stretch being read it is only pointed at, so that an entry
+// that ends before the stretch does is copied once, into its record.
 void LineParser::hold(const char *name, std::size_t length, const char *value,
                       std::size_t valueLength, bool hasValue)
 {
-    pendingName_.assign(name, length);
-    pendingValue_.assign(value, valueLength);
     pending_ = true;
     pendingHasValue_ = hasValue;
+    heldName_ = name;
+    heldNameLength_ = length;
+    heldValue_ = value;
+    heldValueLength_ = valueLength;
+    if (!marked_)
+        keepHeld();
+}
+
+// The held entry copied, for it outlives the bytes it lies in, or goes on.
+void LineParser::keepHeld()
+{
+    if (heldName_ == nullptr)
+        return;
+    pendingName_.assign(heldName_, heldNameLength_);
+    pendingValue_.assign(heldValue_, heldValueLength_);
+    heldName_ = nullptr;
 }
 
 // The held entry, whole: its value less the empty lines at its end, as
@@ -302,6 +339,12 @@ void LineParser::flush()
     if (!pending_)
         return;
     pending_ = false;
+    if (heldName_ != nullptr) { // one line, trimmed already
+        store(heldName_, heldNameLength_, heldValue_,
+              pendingHasValue_ ? static_cast<uint32_t>(heldValueLength_) : kNoValue);
+        heldName_ = nullptr;
+        return;
+    }
     std::size_t length = pendingValue_.size();
     while (length > 0 && pendingValue_[length - 1] == '\n')
         --length;

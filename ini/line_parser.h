@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "byte_marks.h"
 #include "parser.h"
 #include "record_writer.h"
 
@@ -33,6 +34,7 @@ public:
 private:
     bool settleStart();
     bool text(const char *p, const char *end);
+    bool span(const char *p, const char *end);
     bool line(const char *p, const char *end, bool returns, bool ended);
     bool defaultLine(const char *p, const char *end);
     bool pythonLine(const char *p, const char *end);
@@ -46,6 +48,7 @@ private:
                   std::size_t valueLength, bool hasValue);
     void hold(const char *name, std::size_t length, const char *value, std::size_t valueLength,
               bool hasValue);
+    void keepHeld();
     void flush();
     void store(const char *name, std::size_t length, const char *value, uint32_t valueLength);
 
@@ -61,6 +64,8 @@ private:
     bool started_ = false;
     uint8_t markBytes_ = 0;
     std::string carry_; // a line that goes on in the next piece
+    ByteMarks marks_;
+    bool marked_ = false; // the line lies in the stretch that marks_ marked
     int32_t line_ = 1;
 
     // The default dialect: the indentation of the last entry line, or -1
@@ -78,7 +83,11 @@ private:
     bool pending_ = false;  // an entry is held, to be stored
     bool dropped_ = false;  // the entry current was skipped: its lines go with it
     bool pendingHasValue_ = false;
-    std::string pendingName_;
+    const char *heldName_ = nullptr; // the held entry, while it lies in the stretch
+    std::size_t heldNameLength_ = 0;
+    const char *heldValue_ = nullptr;
+    std::size_t heldValueLength_ = 0;
+    std::string pendingName_; // or copied, once it has gone on or the stretch has ended
     std::string pendingValue_;
 };
 
