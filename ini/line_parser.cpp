@@ -12,6 +12,9 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr uint8_t kMarkSize = 3;
+// Names and values shorter than these are copied in one fixed move each.
+constexpr std::size_t kShortName = 16;
+constexpr std::size_t kShortValue = 64;
 
 // The default format's blanks.
 bool isBlank(char c)
@@ -106,6 +109,7 @@ bool LineParser::span(const char *p, const char *end)
     const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p));
     const char *const nul = dirty ? find(p, end, '\0') : end;
     const char *ret = dirty ? find(p, end, '\r') : end;
+    stretchEnd_ = end;
     while (p < end) {
         const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (nul < lineFeed)
@@ -182,7 +186,7 @@ bool LineParser::defaultLine(const char *p, const char *end)
         const char *name = skip<isBlank>(q + 1, close);
         const std::size_t length = bytesOf(name, trim<isBlank>(name, close));
         if (length > INI_NAME_MAX)
-            return bad(reasons::nameTooLong("section", length));
+            return tooLong("section", length);
         entryIndent_ = -1;
         return addSection(name, length);
     }
@@ -192,7 +196,7 @@ bool LineParser::defaultLine(const char *p, const char *end)
                                                              : reasons::kNoEquals);
     const std::size_t length = bytesOf(q, trim<isBlank>(q, equals));
     if (length > INI_NAME_MAX)
-        return bad(reasons::nameTooLong("entry", length));
+        return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
         return addEntry(q, length, nullptr, 0, false);
@@ -235,7 +239,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
             entryCurrent_ = false;
             const std::size_t length = bytesOf(s + 1, static_cast<const char *>(close));
             if (length > INI_NAME_MAX)
-                return bad(reasons::nameTooLong("section", length));
+                return tooLong("section", length);
             inSection_ = true;
             return addSection(s + 1, length);
         }
@@ -260,7 +264,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
     // that go on with its value are skipped with it.
     dropped_ = length > INI_NAME_MAX;
     if (dropped_)
-        return bad(reasons::nameTooLong("entry", length));
+        return tooLong("entry", length);
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
@@ -268,13 +272,19 @@ bool LineParser::pythonLine(const char *p, const char *end)
     return true;
 }
 
-bool LineParser::bad(const std::string &reason)
+bool LineParser::bad(const char *reason)
 {
     if (!skip_)
         return fail(INI_ERROR_SYNTAX, reason);
     if (skipped_ != nullptr)
-        skipped_(context_, line_, reason.c_str());
+        skipped_(context_, line_, reason);
     return true;
+}
+
+// Apart, so that the reason's string is made only for such a line.
+bool LineParser::tooLong(const char *what, std::size_t length)
+{
+    return bad(reasons::nameTooLong(what, length).c_str());
 }
 
 bool LineParser::fail(IniStatus status, const std::string &reason)
@@ -302,7 +312,8 @@ bool LineParser::addEntry(const char *name, std::size_t length, const char *valu
         return overCount();
     if (!counted())
         return false;
-    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue);
+    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue,
+          marked_);
     return true;
 }
 
@@ -341,7 +352,7 @@ void LineParser::flush()
     pending_ = false;
     if (heldName_ != nullptr) { // one line, trimmed already
         store(heldName_, heldNameLength_, heldValue_,
-              pendingHasValue_ ? static_cast<uint32_t>(heldValueLength_) : kNoValue);
+              pendingHasValue_ ? static_cast<uint32_t>(heldValueLength_) : kNoValue, true);
         heldName_ = nullptr;
         return;
     }
@@ -349,27 +360,32 @@ void LineParser::flush()
     while (length > 0 && pendingValue_[length - 1] == '\n')
         --length;
     store(pendingName_.data(), pendingName_.size(), pendingValue_.data(),
-          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue);
+          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue, false);
     if (pendingValue_.capacity() > 2 * INI_READ_SIZE)
         std::string().swap(pendingValue_);
 }
 
 // The record, whole, in the current section's run: the first of a run
-// opens it where the record lands, as IniParser::openRun does.
+// opens it where the record lands, as IniParser::openRun does. With
+// `inStretch`, the name and value lie in the stretch being read, whose
+// bytes up to its end may be read: a short name and value, as nearly all
+// are, are then copied in fixed moves rather than calls.
 void LineParser::store(const char *name, std::size_t length, const char *value,
-                       uint32_t valueLength)
+                       uint32_t valueLength, bool inStretch)
 {
+    const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
-        file_.values
-            ? valuedEntryRecordSize(length, valueLength == kNoValue ? 0 : valueLength)
-            : entryRecordSize(length);
-    char *at = file_.entries.reserve(size);
+        file_.values ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
+    const bool moves = inStretch && length < kShortName && bytes < kShortValue &&
+                       stretchEnd_ - name >= static_cast<std::ptrdiff_t>(kShortName) &&
+                       (bytes == 0 || stretchEnd_ - value >= static_cast<std::ptrdiff_t>(kShortValue));
+    char *at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
     if (!writer_.runOpen())
         writer_.openRun(at);
     if (file_.values)
-        storeValuedEntry(at, name, length, value, valueLength);
+        storeValuedEntry<kShortName, kShortValue>(at, name, length, value, valueLength, moves);
     else
-        storeEntry(at, name, length);
+        storeEntry<kShortName>(at, name, length, moves);
     file_.entries.commit(size);
     writer_.added(length);
 }

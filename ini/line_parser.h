@@ -38,7 +38,8 @@ private:
     bool line(const char *p, const char *end, bool returns, bool ended);
     bool defaultLine(const char *p, const char *end);
     bool pythonLine(const char *p, const char *end);
-    bool bad(const std::string &reason);
+    bool bad(const char *reason);
+    bool tooLong(const char *what, std::size_t length);
     bool fail(IniStatus status, const std::string &reason);
 
     bool counted() { return writer_.counted() || overCount(); }
@@ -50,7 +51,8 @@ private:
               bool hasValue);
     void keepHeld();
     void flush();
-    void store(const char *name, std::size_t length, const char *value, uint32_t valueLength);
+    void store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
+               bool inStretch);
 
     Document &file_;
     RecordWriter writer_;
@@ -66,6 +68,7 @@ private:
     std::string carry_; // a line that goes on in the next piece
     ByteMarks marks_;
     bool marked_ = false; // the line lies in the stretch that marks_ marked
+    const char *stretchEnd_ = nullptr;
     int32_t line_ = 1;
 
     // The default dialect: the indentation of the last entry line, or -1
