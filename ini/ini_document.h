@@ -19,11 +19,23 @@ struct Document {
     NameStore entries;  // entry runs
     NameStore sections; // section records in file order, then the end mark
     SectionIndex index;
+    bool values = false;     // entries carry their values (INI_KEEP_VALUES)
+    bool ignoreCase = false; // names match whatever their ASCII case (INI_IGNORE_CASE)
 
     const char *property = nullptr; // entry under the cursor, or nullptr past the end
     const char *current = nullptr;  // the record iniObjectSeek found, or nullptr
     const char *object = nullptr;   // record under the section walk, or nullptr
 };
+
+// What the cursors and the index must know of an open's flags, before a
+// parser fills the document.
+inline void readWith(Document &file, uint32_t flags)
+{
+    file.values = (flags & INI_KEEP_VALUES) != 0;
+    file.ignoreCase = (flags & INI_IGNORE_CASE) != 0;
+    if (file.ignoreCase)
+        file.index.foldCase();
+}
 
 inline Document *document(IniHandle ini)
 {

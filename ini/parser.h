@@ -10,6 +10,7 @@
 
 #include "byte_marks.h"
 #include "ini_document.h"
+#include "record_writer.h"
 
 namespace direrizi {
 
@@ -21,7 +22,7 @@ public:
         std::string reason;
     };
 
-    explicit IniParser(Document &file) : file_(file) {}
+    explicit IniParser(Document &file) : file_(file), writer_(file) {}
 
     // The next piece of the input, of any length. False once the input has
     // broken the format or a limit, as failure() says; no piece may follow
@@ -49,6 +50,7 @@ private:
     bool spans(const char *p, const char *end);
     bool span(const char *p, const char *end);
     const char *wholeLines(const char *p, const char *end);
+    void noteTakenLines(const char *from, const char *to);
     const char *lead(const char *p, const char *end);
     const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
                           bool &closed);
@@ -68,20 +70,11 @@ private:
     bool fail(const std::string &reason);
     bool tooLong(const char *what);
 
-    bool counted()
-    {
-        if (count_ < INI_COUNT_MAX) {
-            ++count_;
-            return true;
-        }
-        return overCount();
-    }
+    bool counted() { return writer_.counted() || overCount(); }
     bool overCount();
-    char *sectionNamed(const char *name, std::size_t length);
     bool addSection(const char *name, std::size_t length);
     bool addEntry(const char *name, std::size_t length, bool overread);
     bool openRun();
-    void closeRun();
 
     Document &file_;
     Failure failure_;
@@ -104,12 +97,14 @@ private:
     bool clean_ = false; // the span holds neither NUL nor CR
     ByteMarks marks_;
 
-    // Where the entries go.
-    char *section_ = nullptr;   // the current section's record
-    bool runOpen_ = false;
-    const char *runFirst_ = nullptr; // the section's first entry
-    uint32_t listBytes_ = 0;         // the section's entry list so far
-    uint32_t count_ = 0;             // entries and sections
+    // Rarely touched, after the marks, which keep the place in the object
+    // that their stores and loads were measured at.
+    std::size_t indent_ = 0; // the line's leading blanks, as lead() skips them
+    // The indentation of the last entry line, or -1 after a section line:
+    // a deeper line that is no entry is told it may be a value's next line.
+    std::ptrdiff_t entryIndent_ = -1;
+
+    RecordWriter writer_; // where the entries go
 };
 
 } // namespace direrizi
