@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# bash completion for list-entries: its options, FILE as a file name, and
-# SECTION from the names that `list-entries --sections FILE` prints, quoted
-# for the shell.
+# bash completion for list-entries: its options and dialects, FILE as a file
+# name, SECTION from the names that `list-entries --sections FILE` prints,
+# and the NAME of --get from those that `list-entries --values` prints,
+# quoted for the shell.
 
 # The text that word stands for when it holds only quotes and backslashes;
 # a word that expands anything ($, `) is taken as it is, never run.
@@ -38,22 +39,42 @@ _list_entries()
     _init_completion -s || return
 
     # getopt_long takes any prefix that names one option alone.
-    local option_re='^--(si|siz|size|st|sta|star|start)$'
+    local option_re='^--(si|siz|size|st|sta|star|start|d|di|dia|dial|diale|dialec|dialect)$'
+    local dialect_re='^--(d|di|dia|dial|diale|dialec|dialect)$'
+    if [[ $prev =~ $dialect_re ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'default python' -- "$cur")
+        return
+    fi
     if [[ $prev =~ $option_re ]]; then
         return # a number
     fi
     $split && return
 
-    # The operands so far, as getopt_long would take them.
-    local i word operands=() sections=false options_end=false
+    # The operands so far, as getopt_long would take them, the mode, and
+    # the options that say how FILE is read, for the runs below.
+    local i word operands=() mode=list reading=() options_end=false
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if ! $options_end; then
             case $word in
                 --) options_end=true; continue ;;
                 --se | --sec | --sect | --secti | --sectio | --section | --sections)
-                    sections=true; continue ;;
+                    mode=sections; continue ;;
+                --va | --val | --valu | --value | --values)
+                    mode=values; continue ;;
+                --g | --ge | --get)
+                    mode='get'; continue ;;
+                --d=* | --di=* | --dia=* | --dial=* | --diale=* | --dialec=* | --dialect=*)
+                    reading+=("--dialect=$(_list_entries_dequote "${word#*=}")"); continue ;;
+                --i | --ig* | --sk* | --b | --ba*)
+                    reading+=("$word"); continue ;;
+                -[!-]*)
+                    [[ $word == *i* ]] && reading+=(-i)
+                    continue ;;
                 -?*)
+                    if [[ $word =~ $dialect_re ]]; then
+                        reading+=("--dialect=$(_list_entries_dequote "${words[i + 1]}")")
+                    fi
                     [[ $word =~ $option_re ]] && ((i++))
                     continue ;;
             esac
@@ -63,14 +84,18 @@ _list_entries()
 
     if [[ $cur == -?* ]] && ! $options_end; then
         mapfile -t COMPREPLY < <(compgen -W '--size --start --raw --sections
-            --escape --literal --help --version' -- "$cur")
+            --values --get --zero --escape --literal --dialect --ignore-case
+            --skip-bad-lines --bare-names --help --version' -- "$cur")
         return
     fi
     if ((${#operands[@]} == 0)); then
         _filedir
         return
     fi
-    if $sections || ((${#operands[@]} > 1)); then
+    local wanted=2
+    [[ $mode == sections ]] && wanted=1
+    [[ $mode == get ]] && wanted=3
+    if ((${#operands[@]} >= wanted)); then
         return
     fi
 
@@ -78,7 +103,22 @@ _list_entries()
     file=$(_list_entries_dequote "${operands[0]}")
     [[ $file == '~'* ]] && __expand_tilde_by_ref file
     prefix=$(_list_entries_dequote "$cur")
-    mapfile -t names < <("$1" --sections --literal -- "$file" 2>/dev/null)
+    if ((${#operands[@]} == 1)); then
+        mapfile -t names < <("$1" --sections --literal "${reading[@]}" -- "$file" 2>/dev/null)
+    else
+        # NAME of --get: the entries of SECTION, each once. A value may hold
+        # a newline, so each entry ends with NUL; a name ends at its first '='.
+        local section entry
+        local -A seen=()
+        section=$(_list_entries_dequote "${operands[1]}")
+        names=()
+        while IFS= read -r -d '' entry; do
+            name=${entry%%=*}
+            [[ -n ${seen["x$name"]-} ]] && continue
+            seen["x$name"]=1
+            names+=("$name")
+        done < <("$1" --values --literal -z "${reading[@]}" -- "$file" "$section" 2>/dev/null)
+    fi
     for name in "${names[@]}"; do
         [[ $name == "$prefix"* ]] && COMPREPLY+=("$(printf %q "$name")")
     done

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // list-entries: lists the entries of one section of an INI file the way the
-// installer does, or the names of its sections.
+// installer does, the names of its sections, or values.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -25,10 +26,11 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kNoSuchSection = 3;
+constexpr int kNoSuchEntry = 4;
 
-// The most sections that differ only in case that the note of a missing
-// section names; past them it counts the rest.
-constexpr long kCaseVariantsNamed = 5;
+// The most sections (or entries) that differ only in case that the note of
+// a missing one names; past them it counts the rest.
+constexpr std::size_t kCaseVariantsNamed = 5;
 
 // What a run writes, and whether a message on stderr was lost: then the
 // run is not what it says, and it fails.
@@ -43,28 +45,39 @@ struct Streams {
     }
 };
 
-// A name on a line of stdout: quoted as ls quotes a file name when escaping
-// is on, so that nothing from the file can drive a terminal.
-void printName(Output &out, std::string_view name, bool escape)
+// How items reach stdout: escaped or as they are, and what ends each.
+struct Shape {
+    bool escape;
+    std::string_view end; // "\n", or a NUL with -z
+};
+
+// A name or a value as shape says: quoted as ls quotes a file name when
+// escaping is on, so that nothing from the file can drive a terminal.
+void printPart(Output &out, std::string_view text, const Shape &shape)
 {
-    if (escape)
-        out.write(shellQuote(name, Quoting::IfNeeded));
+    if (shape.escape)
+        out.write(shellQuote(text, Quoting::IfNeeded));
     else
-        out.write(name);
-    out.write("\n");
+        out.write(text);
 }
 
-// One line per NUL-ended item, and what follows the last NUL as a last line.
-void printText(Output &out, const char *list, std::size_t length, bool escape)
+void printName(Output &out, std::string_view name, const Shape &shape)
+{
+    printPart(out, name, shape);
+    out.write(shape.end);
+}
+
+// One item per NUL-ended name, and what follows the last NUL as a last one.
+void printText(Output &out, const char *list, std::size_t length, const Shape &shape)
 {
     std::size_t from = 0;
     for (std::size_t i = 0; i < length; ++i)
         if (list[i] == '\0') {
-            printName(out, std::string_view(list + from, i - from), escape);
+            printName(out, std::string_view(list + from, i - from), shape);
             from = i + 1;
         }
     if (from < length)
-        printName(out, std::string_view(list + from, length - from), escape);
+        printName(out, std::string_view(list + from, length - from), shape);
 }
 
 // The note on a cut list: how much is missing, and the --size that would
@@ -82,7 +95,7 @@ void noteCut(Streams &streams, const Options &options, std::size_t length, int64
     streams.note(note);
 }
 
-int listSection(Streams &streams, IniHandle ini, const Options &options, bool escape)
+int listSection(Streams &streams, IniHandle ini, const Options &options, const Shape &shape)
 {
     const ListBuffer buffer(options.size);
     if (buffer.data() == nullptr) {
@@ -99,7 +112,7 @@ int listSection(Streams &streams, IniHandle ini, const Options &options, bool es
     if (options.raw)
         streams.out.write(std::string_view(list, length));
     else
-        printText(streams.out, list, length, escape);
+        printText(streams.out, list, length, shape);
 
     const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
     // The note follows the list it is about, and only a list that got out:
@@ -110,12 +123,52 @@ int listSection(Streams &streams, IniHandle ini, const Options &options, bool es
     return 0;
 }
 
-void printSections(Output &out, IniHandle ini, bool escape)
+void printSections(Output &out, IniHandle ini, const Shape &shape)
 {
     char name[INI_NAME_MAX + 1];
     for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
         iniObject(ini, name);
-        printName(out, name, escape);
+        printName(out, name, shape);
+    }
+}
+
+// A value of the layer: its text, or one of the INI_VALUE_* results. The
+// first call sizes the buffer when the value does not fit.
+template <typename Call>
+int32_t readValue(std::string &value, Call call)
+{
+    value.resize(value.empty() ? 256 : value.size());
+    int32_t needed = call(value.data(), static_cast<int32_t>(value.size()));
+    if (needed > static_cast<int32_t>(value.size())) {
+        value.resize(static_cast<std::size_t>(needed));
+        needed = call(value.data(), needed);
+    }
+    return needed;
+}
+
+// The part of the buffer that holds the value readValue read.
+std::string_view valueText(const std::string &value, int32_t needed)
+{
+    return std::string_view(value.data(), static_cast<std::size_t>(needed - 1));
+}
+
+// NAME=VALUE, or NAME alone for a name with no value. Names hold no '=' in
+// either dialect, so the first '=' splits them.
+void printValues(Output &out, IniHandle ini, const Shape &shape)
+{
+    char name[INI_NAME_MAX + 1];
+    std::string value;
+    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+        iniProperty(ini, name);
+        printPart(out, name, shape);
+        const int32_t needed = readValue(value, [ini](char *buffer, int32_t size) {
+            return iniPropertyValue(ini, buffer, size);
+        });
+        if (needed > 0) {
+            out.write("=");
+            printPart(out, valueText(value, needed), shape);
+        }
+        out.write(shape.end);
     }
 }
 
@@ -136,32 +189,96 @@ std::string fileName(const Options &options, Quoting quoting)
                                           : shellQuote(options.file, quoting);
 }
 
-// Names the missing section and, since a wrong case is the likely slip, the
-// first few sections that match it but for ASCII case, and how many more.
-void noteMissing(Streams &streams, IniHandle ini, const Options &options)
+// A walk over the names of sections, or of the current section's entries.
+struct Walk {
+    int32_t (*first)(IniHandle);
+    int32_t (*eol)(IniHandle);
+    int32_t (*name)(IniHandle, char *);
+    int32_t (*next)(IniHandle);
+};
+constexpr Walk kSections{iniObjectFirst, iniObjectEOL, iniObject, iniObjectNext};
+constexpr Walk kEntries{iniPropertyFirst, iniPropertyEOL, iniProperty, iniPropertyNext};
+
+// Since a wrong case is the likely slip, the first few names of the walk
+// that match wanted but for ASCII case, each once, and how many more.
+std::string caseVariants(IniHandle ini, const Walk &walk, const char *what,
+                         const std::string &wanted)
 {
-    std::string note = fileName(options, Quoting::Always) + " has no section " +
-                       shellQuote(options.section, Quoting::Always);
-    const char *joiner = "; sections that differ only in case: ";
-    long variants = 0;
+    std::string text;
+    std::string joiner = std::string("; ") + what + " that differ only in case: ";
+    std::set<std::string> seen;
     char name[INI_NAME_MAX + 1];
-    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-        iniObject(ini, name);
-        if (!equalIgnoringAsciiCase(name, options.section.c_str()))
+    for (walk.first(ini); walk.eol(ini) != 1; walk.next(ini)) {
+        walk.name(ini, name);
+        if (!equalIgnoringAsciiCase(name, wanted.c_str()) || !seen.insert(name).second)
             continue;
-        if (++variants <= kCaseVariantsNamed) {
-            note += joiner + shellQuote(name, Quoting::Always);
+        if (seen.size() <= kCaseVariantsNamed) {
+            text += joiner + shellQuote(name, Quoting::Always);
             joiner = ", ";
         }
     }
-    if (variants > kCaseVariantsNamed)
-        note += " and " + std::to_string(variants - kCaseVariantsNamed) + " more";
-    streams.note(note);
+    if (seen.size() > kCaseVariantsNamed)
+        text += " and " + std::to_string(seen.size() - kCaseVariantsNamed) + " more";
+    return text;
+}
+
+// Names the missing section and the sections that differ from it in case.
+void noteMissing(Streams &streams, IniHandle ini, const Options &options)
+{
+    streams.note(fileName(options, Quoting::Always) + " has no section " +
+                 shellQuote(options.section, Quoting::Always) +
+                 caseVariants(ini, kSections, "sections", options.section));
+}
+
+// Names the entry missing from the current section, and the entries of the
+// section that differ from it in case.
+void noteMissingEntry(Streams &streams, IniHandle ini, const Options &options)
+{
+    streams.note(fileName(options, Quoting::Always) + " has no entry " +
+                 shellQuote(options.name, Quoting::Always) + " in section " +
+                 shellQuote(options.section, Quoting::Always) +
+                 caseVariants(ini, kEntries, "entries", options.name));
+}
+
+// The value of NAME in the current section SECTION, and its end; nothing
+// for a name with no value, so that it differs from an empty value.
+int printValue(Streams &streams, IniHandle ini, const Options &options, const Shape &shape)
+{
+    std::string value;
+    const int32_t needed = readValue(value, [ini, &options](char *buffer, int32_t size) {
+        return iniValueLookup(ini, options.section.c_str(), options.name.c_str(), buffer, size);
+    });
+    if (needed == INI_VALUE_MISSING) {
+        noteMissingEntry(streams, ini, options);
+        return kNoSuchEntry;
+    }
+    if (needed > 0)
+        printName(streams.out, valueText(value, needed), shape);
+    return 0;
+}
+
+// Where the skipped lines are told: FILE as it begins a message.
+struct SkipReport {
+    Streams &streams;
+    std::string file;
+};
+
+// Called by the layer, which takes no exception through it.
+void noteSkipped(void *context, int32_t line, const char *reason) noexcept
+{
+    auto *report = static_cast<SkipReport *>(context);
+    try {
+        report->streams.note(report->file + ":" + std::to_string(line) + ": skipped: " + reason);
+    } catch (...) { // out of memory: the message is lost, and the run fails
+        report->streams.messageLost = true;
+    }
 }
 
 // Opens FILE itself, so that standard input and a path are read alike, and
 // words its messages from the layer's line and reason: the layer's own
-// message has a fixed size, in which a long path would give way.
+// message has a fixed size, in which a long path would give way. Values
+// are kept only for the modes that print them, so that a listing costs
+// what a names-only open costs.
 IniHandle openIni(Streams &streams, const Options &options)
 {
     const bool fromStdin = options.file == kStandardInput;
@@ -174,7 +291,11 @@ IniHandle openIni(Streams &streams, const Options &options)
     IniHandle ini = nullptr;
     IniError error;
     const char *name = fromStdin ? kStandardInputName : options.file.c_str();
-    const IniStatus opened = iniFileOpenFd(fd, name, &ini, &error);
+    SkipReport report{streams, fileName(options, Quoting::IfNeededBeforeColon)};
+    IniOptions open{options.reading, noteSkipped, &report};
+    if (options.mode == Options::Mode::Values || options.mode == Options::Mode::Get)
+        open.flags |= INI_KEEP_VALUES;
+    const IniStatus opened = iniFileOpenFdWith(fd, name, &open, &ini, &error);
     if (!fromStdin)
         (void)close(fd); // read only: all it held has been read
     if (opened == INI_OK)
@@ -223,16 +344,24 @@ int run(Streams &streams, int argc, char **argv)
     IniHandle ini = openIni(streams, options);
     if (ini == nullptr)
         return kFailed;
-    const bool escape = options.names == Options::Names::Escape ||
-                        (options.names == Options::Names::Auto && isatty(1) == 1);
+    // Items that end with NUL are for programs, which want them as they
+    // are, as ls --zero writes them.
+    const Shape shape{options.names == Options::Names::Escape ||
+                          (options.names == Options::Names::Auto && !options.zero &&
+                           isatty(1) == 1),
+                      options.zero ? std::string_view("\0", 1) : std::string_view("\n")};
     int status = 0;
     if (options.mode == Options::Mode::Sections) {
-        printSections(streams.out, ini, escape);
+        printSections(streams.out, ini, shape);
     } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
         noteMissing(streams, ini, options);
         status = kNoSuchSection;
+    } else if (options.mode == Options::Mode::Values) {
+        printValues(streams.out, ini, shape);
+    } else if (options.mode == Options::Mode::Get) {
+        status = printValue(streams, ini, options, shape);
     } else {
-        status = listSection(streams, ini, options, escape);
+        status = listSection(streams, ini, options, shape);
     }
     iniFileClose(ini);
     return status;

@@ -14,17 +14,21 @@ namespace direrizi {
 std::string helpText()
 {
     return std::string(
-               "Usage: list-entries [--size N] [--start P] [--raw] [--escape | --literal]\n"
-               "                    FILE SECTION\n"
-               "  or:  list-entries --sections [--escape | --literal] FILE\n"
-               "  or:  list-entries --help | --version\n") +
+               "Usage: list-entries [--size N] [--start P] [--raw] [--escape | --literal] [-z]\n"
+               "                    [READ]... FILE SECTION\n"
+               "  or:  list-entries --sections [--escape | --literal] [-z] [READ]... FILE\n"
+               "  or:  list-entries --values [--escape | --literal] [-z] [READ]... FILE SECTION\n"
+               "  or:  list-entries --get [--escape | --literal] [-z] [READ]...\n"
+               "                    FILE SECTION NAME\n"
+               "  or:  list-entries --help | --version\n"
+               "READ is how FILE is read: --dialect=D, -i, --skip-bad-lines, --bare-names.\n") +
            "Lists the entry names of SECTION of the INI file FILE as the installer's\n"
            "listing lays them in a buffer of N bytes from position P: one line per\n"
            "NUL-ended name, and the bytes after the last NUL, if any, as a last line.\n"
            "When the buffer holds less than the section needs, a note on stderr says\n"
            "so and gives the --size that would hold it all, or says that none can\n"
            "from P. The buffer costs only the pages that the list writes.\n"
-           "FILE - is standard input. SECTION is matched with its case.\n"
+           "FILE - is standard input. SECTION and NAME are matched with their case.\n"
            "\n"
            "      --size=N      the buffer's size in bytes, from 0 to " +
            std::to_string(kMaxSize) + "\n"
@@ -32,14 +36,38 @@ std::string helpText()
            "      --start=P     the position the list starts at, from 0 to N\n"
            "                    (default 0)\n"
            "      --raw         write the bytes from P to the list's end as they are,\n"
-           "                    NULs included, instead of lines\n"
+           "                    NULs included, instead of lines (-z changes nothing)\n"
            "      --sections    print the section names of FILE in file order, one a\n"
            "                    line (entries before the first section header make\n"
            "                    a section named \"\", an empty line, or '' where\n"
-           "                    names are quoted); takes no --size, --start or --raw\n"
-           "      --escape      show names quoted as on a terminal, also when stdout\n"
-           "                    is not one\n"
-           "      --literal     write every name as it is, also to a terminal\n"
+           "                    names are quoted)\n"
+           "      --values      print each entry of SECTION in file order with its\n"
+           "                    value, one a line: NAME=VALUE, or NAME alone for a\n"
+           "                    name with no value; names hold no '=', so the first\n"
+           "                    '=' splits; a value over several lines needs -z\n"
+           "      --get         print the value of the entry NAME of SECTION and a\n"
+           "                    newline; of several, the last; nothing at all for a\n"
+           "                    name with no value (an empty value prints an empty\n"
+           "                    line)\n"
+           "                    (--sections, --values and --get take no --size,\n"
+           "                    --start or --raw, nor one another)\n"
+           "  -z, --zero        end each item with NUL, not newline, and write it as\n"
+           "                    it is, also to a terminal, as ls --zero does, unless\n"
+           "                    --escape is given\n"
+           "      --escape      show names and values quoted as on a terminal, also\n"
+           "                    when stdout is not one\n"
+           "      --literal     write every name and value as it is, also to a\n"
+           "                    terminal\n"
+           "      --dialect=D   read FILE as D: default, the format of iniFileOpen(3),\n"
+           "                    or python, as Python's configparser reads it ('=' or\n"
+           "                    ':' separates, deeper-indented lines go on with a\n"
+           "                    value); a file that the default refuses at such a\n"
+           "                    line needs --dialect=python\n"
+           "  -i, --ignore-case match SECTION and NAME whatever their ASCII case, and\n"
+           "                    take sections that differ only in case as one\n"
+           "      --skip-bad-lines  skip each line that breaks the format, telling it\n"
+           "                    on stderr as FILE:LINE: skipped: REASON, and read on\n"
+           "      --bare-names  take a line with no separator as a name with no value\n"
            "  -h, --help        print this help and exit\n"
            "      --version     print the name, version and licence and exit\n"
            "      --            end the options; FILE may then begin with -\n"
@@ -47,18 +75,19 @@ std::string helpText()
            "An option's value may follow it as the next argument (--size N). A long\n"
            "option may be cut to any prefix that names it alone (--si 10).\n"
            "\n"
-           "Names are bytes. On a terminal each name is shown as\n"
+           "Names and values are bytes. On a terminal each is shown as\n"
            "ls --quoting-style=shell-escape shows a file of that name: as it is when\n"
            "a shell reads it as itself, else quoted, with what the locale cannot\n"
            "print escaped, in a form that a shell reads back to the same bytes\n"
-           "('a b', \"it's\", 'A'$'\\033''[2J'). What is printable follows the locale\n"
-           "(LC_ALL, LC_CTYPE, LANG): in a UTF-8 locale the characters it prints, in\n"
-           "any other only printable ASCII. Through a pipe or into a file, names are\n"
-           "written as they are. Messages quote names and paths in that form.\n"
+           "('a b', \"it's\", 'A'$'\\033''[2J'), a value over lines on one line.\n"
+           "What is printable follows the locale (LC_ALL, LC_CTYPE, LANG): in a UTF-8\n"
+           "locale the characters it prints, in any other only printable ASCII.\n"
+           "Through a pipe or into a file, and with -z, names and values are written\n"
+           "as they are. Messages quote names and paths in that form.\n"
            "\n"
            "Exit status:\n"
-           "  0  the list or the section names were printed, also when the list was\n"
-           "     cut or the section is empty\n"
+           "  0  the list, the section names, the values or the value were printed,\n"
+           "     also when the list was cut or the section is empty\n"
            "  1  FILE cannot be read, or is rejected (a bad line, more than " +
            std::to_string(INI_SIZE_MAX) + "\n"
            "     bytes, or more than " + std::to_string(INI_COUNT_MAX) +
@@ -67,7 +96,9 @@ std::string helpText()
            "     written\n"
            "  2  a usage error\n"
            "  3  FILE has no section SECTION; a note names the first five sections\n"
-           "     that differ from it only in ASCII case, and counts the rest\n";
+           "     that differ from it only in ASCII case, and counts the rest\n"
+           "  4  --get: SECTION has no entry NAME; a note names, in the same way,\n"
+           "     the entries that differ from it only in ASCII case\n";
 }
 
 std::string versionText()
@@ -100,20 +131,55 @@ bool parseCount(const char *text, int32_t max, int32_t &value)
     return true;
 }
 
-enum LongOnly { kSize = 256, kStart, kRaw, kSections, kEscape, kLiteral, kVersion };
+enum LongOnly {
+    kSize = 256,
+    kStart,
+    kRaw,
+    kSections,
+    kValues,
+    kGet,
+    kEscape,
+    kLiteral,
+    kDialect,
+    kSkipBadLines,
+    kBareNames,
+    kVersion
+};
 
 // In this order, which getopt_long's message of an ambiguous prefix follows.
 const option kLongOptions[] = {
     {"size", required_argument, nullptr, kSize},
     {"start", required_argument, nullptr, kStart},
     {"sections", no_argument, nullptr, kSections},
+    {"skip-bad-lines", no_argument, nullptr, kSkipBadLines},
+    {"values", no_argument, nullptr, kValues},
+    {"get", no_argument, nullptr, kGet},
     {"raw", no_argument, nullptr, kRaw},
+    {"zero", no_argument, nullptr, 'z'},
     {"escape", no_argument, nullptr, kEscape},
     {"literal", no_argument, nullptr, kLiteral},
+    {"dialect", required_argument, nullptr, kDialect},
+    {"ignore-case", no_argument, nullptr, 'i'},
+    {"bare-names", no_argument, nullptr, kBareNames},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+// The option that names each mode but the listing, for messages.
+const char *modeOption(Options::Mode mode)
+{
+    switch (mode) {
+    case Options::Mode::Sections:
+        return "--sections";
+    case Options::Mode::Values:
+        return "--values";
+    case Options::Mode::Get:
+        return "--get";
+    default:
+        return "";
+    }
+}
 
 } // namespace
 
@@ -132,9 +198,19 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
 
     const char *sizeText = nullptr;
     const char *startText = nullptr;
+    const char *dialectText = nullptr;
+    // A second mode is refused once the options are read, as the others
+    // are, so that a --help after it still wins.
+    Options::Mode otherMode = Options::Mode::List;
+    auto setMode = [&options, &otherMode](Options::Mode mode) {
+        if (options.mode == Options::Mode::List)
+            options.mode = mode;
+        else if (options.mode != mode && otherMode == Options::Mode::List)
+            otherMode = mode;
+    };
     optind = 1;
     opterr = 1;
-    for (int c; (c = getopt_long(argc, args.data(), "h", kLongOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, args.data(), "hiz", kLongOptions, nullptr)) != -1;) {
         switch (c) {
         case 'h':
             options.mode = Options::Mode::Help;
@@ -152,7 +228,16 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
             options.raw = true;
             break;
         case kSections:
-            options.mode = Options::Mode::Sections;
+            setMode(Options::Mode::Sections);
+            break;
+        case kValues:
+            setMode(Options::Mode::Values);
+            break;
+        case kGet:
+            setMode(Options::Mode::Get);
+            break;
+        case 'z':
+            options.zero = true;
             break;
         case kEscape:
             options.names = Options::Names::Escape;
@@ -160,19 +245,33 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         case kLiteral:
             options.names = Options::Names::Literal;
             break;
+        case kDialect:
+            dialectText = optarg;
+            break;
+        case 'i':
+            options.reading |= INI_IGNORE_CASE;
+            break;
+        case kSkipBadLines:
+            options.reading |= INI_SKIP_BAD_LINES;
+            break;
+        case kBareNames:
+            options.reading |= INI_BARE_NAMES;
+            break;
         default: // getopt_long has said what is wrong
             return refuse("");
         }
     }
 
-    const bool sections = options.mode == Options::Mode::Sections;
-    if (sections) {
-        // They shape a list, and --sections prints none.
+    const Options::Mode mode = options.mode;
+    if (otherMode != Options::Mode::List)
+        return refuse(std::string(modeOption(mode)) + " takes no " + modeOption(otherMode));
+    if (mode != Options::Mode::List) {
+        // They shape a list, and the other modes print none.
         for (const auto &[given, option] : {std::pair{sizeText != nullptr, "--size"},
                                             std::pair{startText != nullptr, "--start"},
                                             std::pair{options.raw, "--raw"}})
             if (given)
-                return refuse(std::string("--sections takes no ") + option);
+                return refuse(std::string(modeOption(mode)) + " takes no " + option);
     }
     // Raw bytes are the list as laid down: there is no name to escape.
     if (options.raw && options.names == Options::Names::Escape)
@@ -184,8 +283,16 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         return refuse("invalid --start " + shellQuote(startText, Quoting::Always) +
                       ": not a decimal number from 0 to the size, " +
                       std::to_string(options.size));
+    if (dialectText != nullptr) {
+        const std::string dialect = dialectText;
+        if (dialect == "python")
+            options.reading |= INI_DIALECT_PYTHON;
+        else if (dialect != "default")
+            return refuse("invalid --dialect " + shellQuote(dialect, Quoting::Always) +
+                          ": neither default nor python");
+    }
 
-    const int wanted = sections ? 1 : 2;
+    const int wanted = mode == Options::Mode::Sections ? 1 : mode == Options::Mode::Get ? 3 : 2;
     const int given = argc - optind;
     char *const *operands = args.data() + optind; // in order, once getopt_long permuted them
     if (given > wanted)
@@ -195,8 +302,10 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
     if (given < wanted)
         return refuse("missing operand after " + shellQuote(operands[given - 1], Quoting::Always));
     options.file = operands[0];
-    if (!sections)
+    if (wanted > 1)
         options.section = operands[1];
+    if (wanted > 2)
+        options.name = operands[2];
     return true;
 }
 

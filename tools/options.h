@@ -28,14 +28,21 @@ std::string helpText();
 std::string versionText();
 
 struct Options {
-    enum class Mode { List, Sections, Help, Version } mode = Mode::List;
-    // How names reach stdout: escaped when it is a terminal, unless forced.
+    enum class Mode { List, Sections, Values, Get, Help, Version } mode = Mode::List;
+    // How names and values reach stdout: escaped when it is a terminal,
+    // unless forced or -z asks for items as they are.
     enum class Names { Auto, Escape, Literal } names = Names::Auto;
     bool raw = false;
+    // Each item ends with NUL instead of a newline.
+    bool zero = false;
     int32_t size = kDefaultSize;
     int32_t start = 0;
+    // How FILE is read: the flags of the open, INI_DIALECT_PYTHON,
+    // INI_IGNORE_CASE, INI_SKIP_BAD_LINES and INI_BARE_NAMES.
+    uint32_t reading = 0;
     std::string file;
     std::string section;
+    std::string name; // the entry that --get prints
 };
 
 // Reads argv with getopt_long into options. Returns false on a usage error,
