@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+// The dialects an open is asked for: the python dialect's continuations,
+// separators, comments and section lines, bare names, names matched
+// whatever their case, bad lines skipped, and the default format left as it
+// was. Each row is read as UTF-8 and as UTF-16, which must give the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "ini_dialect_reading.h"
+#include "ini_test_support.h"
+#include "utf16_text.h"
+#include <direrizi/ini_file.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr uint32_t plain = INI_KEEP_VALUES;
+constexpr uint32_t python = INI_KEEP_VALUES | INI_DIALECT_PYTHON;
+constexpr uint32_t bare = INI_BARE_NAMES;
+constexpr uint32_t skip = INI_SKIP_BAD_LINES;
+constexpr uint32_t anyCase = INI_IGNORE_CASE;
+constexpr std::nullopt_t noValue = std::nullopt;
+
+const Value missing{INI_VALUE_MISSING, ""};
+
+// The default format's reasons, as ini_format's table has them.
+const char *const noEquals = "line is neither a section, an entry with '=', nor a comment";
+const char *const noBracket = "section line without ']'";
+const char *const afterBracket = "text after the ']' of a section line";
+const char *const tooLong = "entry name is 1004 bytes long, more than 1003";
+const char *const sectionTooLong = "section name is 1004 bytes long, more than 1003";
+const char *const nulByte = "NUL byte in the line";
+const char *const loneCr = "carriage return not followed by a line feed";
+
+// A seek and measure of a section, or a lookup, under another spelling.
+struct Probe {
+    std::string section;
+    int32_t seek;
+    int64_t measure;
+};
+struct Lookup {
+    std::string section;
+    std::string name;
+    Value value;
+};
+
+// A line's reason is matched by a part of it, whatever its case: the
+// python dialect's wording is the layer's to choose, its line is not.
+struct DialectCase {
+    const char *behaviour;
+    std::string text;
+    uint32_t flags;
+    Reading reading;
+    std::vector<Line> skipped = {};
+    std::optional<Line> failure = {};
+    bool bigEndianToo = false;
+    std::vector<Probe> probes = {};
+    std::vector<Lookup> lookups = {};
+};
+
+void PrintTo(const DialectCase &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+bool reasonHas(const std::string &reason, const std::string &part)
+{
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    return lower(reason).find(lower(part)) != std::string::npos;
+}
+
+const DialectCase dialectCases[] = {
+    // Continuation lines, by how deep they are against the entry's line.
+    {"a line deeper by a space goes on with the value", "[s]\nk = a\n b\n", python,
+     {{"s", {{"k", "a\nb"}}}}, {}, {}, true},
+    {"a line deeper by a tab goes on with the value", "[s]\nk=a\n\tb\n", python,
+     {{"s", {{"k", "a\nb"}}}}},
+    {"a line as deep as the entry's is the next entry", "[s]\n k=a\n m=b\n", python,
+     {{"s", {{"k", "a"}, {"m", "b"}}}}},
+    {"a line as deep as the entry's with no separator is refused", "[s]\n k=a\n b\n", python,
+     {}, {}, Line{3, "'='"}},
+    {"one character deeper is enough", "[s]\n \tk=a\n\t\t\tb\n", python,
+     {{"s", {{"k", "a\nb"}}}}},
+    {"a tab is one character as a space is", "[s]\n\tk=a\n  b\n  k2=c\n\t k3=d\n", python,
+     {{"s", {{"k", "a\nb\nk2=c\nk3=d"}}}}},
+    {"a tab and a space are not deeper than two spaces", "[s]\n  k=a\n\t b\n", python, {}, {},
+     Line{3, "'='"}},
+    {"VT, FF and 0x1C to 0x1F are blanks", "[s]\nk =\va\f\n\x1c" "b\x1f\n\v\fc\n", python,
+     {{"s", {{"k", "a\nb\nc"}}}}},
+    {"in the default format only space and tab are blanks", "[s]\nk =\va\f\n", plain,
+     {{"s", {{"k", "\va\f"}}}}},
+    {"a blank line inside a value is kept, those at its end dropped",
+     "[s]\nk=a\n\n  b\n \t\n\nm=c\n", python, {{"s", {{"k", "a\n\nb"}, {"m", "c"}}}}, {}, {},
+     true},
+    {"a comment line inside a value is left out and does not end it",
+     "[s]\nk=a\n# x\n  b\n  ; y\n  c\n;z\n", python, {{"s", {{"k", "a\nb\nc"}}}}},
+    {"a deeper line that looks like a section goes on with the value", "[s]\nk=a\n  [t]\n",
+     python, {{"s", {{"k", "a\n[t]"}}}}},
+    {"an empty value then a deeper line begins with a line feed",
+     "[s]\nk=\n  x\nm =\n\n  y\nn=\n", python,
+     {{"s", {{"k", "\nx"}, {"m", "\n\ny"}, {"n", ""}}}}},
+    {"a deeper line after a section line is no continuation", "[s]\nk=a\n[t]\n  m=b\n", python,
+     {{"s", {{"k", "a"}}}, {"t", {{"m", "b"}}}}},
+    {"a deeper line after a section line with no separator is refused", "[s]\n  x\n", python,
+     {}, {}, Line{2, "'='"}},
+    {"CRLF line ends stay out of the values", "[s]\r\nk=a\r\n  b\r\n\r\nm=\r\n", python,
+     {{"s", {{"k", "a\nb"}, {"m", ""}}}}, {}, {}, true},
+    {"names and values may be any UTF-8",
+     "[Gr\xC3\xBC\xC3\x9F" "e]\nn\xC3\xA4me = wert \xF0\x9F\x98\x80\n  zwei \xE2\x82\xAC\n",
+     python,
+     {{"Gr\xC3\xBC\xC3\x9F" "e",
+       {{"n\xC3\xA4me", "wert \xF0\x9F\x98\x80\nzwei \xE2\x82\xAC"}}}}},
+      // Separators.
+    {"the first of ':' and '=' separates", "[s]\na:b=c\nd=e:f\ng : h\n", python,
+     {{"s", {{"a", "b=c"}, {"d", "e:f"}, {"g", "h"}}}}, {}, {}, true},
+    {"in the default format only '=' separates", "[s]\na:b=c\n", plain,
+     {{"s", {{"a:b", "c"}}}}},
+    {"a ';' after the value is part of it", "[s]\nk = v ; w # x\n", python,
+     {{"s", {{"k", "v ; w # x"}}}}},
+    {"a python entry name may not be empty", "[s]\nk=1\n=v\n", python, {}, {},
+     Line{3, "empty"}},
+    {"a python entry name of blanks is empty", "[s]\n \t: v\n", python, {}, {},
+     Line{2, "empty"}},
+    {"a default entry name may be empty", "[s]\n=v\n", plain, {{"s", {{"", "v"}}}}},
+    // Sections.
+    {"a python entry before the first section is refused", "; c\nk=1\n[s]\n", python, {}, {},
+     Line{2, "section"}},
+    {"a default entry before the first section is in the unnamed one", "k=1\n[s]\nm=2\n",
+     plain, {{"", {{"k", "1"}}}, {"s", {{"m", "2"}}}}},
+    {"[DEFAULT] is a section like any other", "[DEFAULT]\nk=1\n[s]\nm=2\n", python,
+     {{"DEFAULT", {{"k", "1"}}}, {"s", {{"m", "2"}}}}},
+    {"a python section name is kept untrimmed", "[ a ]\nk=1\n", python,
+     {{" a ", {{"k", "1"}}}}},
+    {"a default section name is trimmed", "[ a ]\nk=1\n", plain, {{"a", {{"k", "1"}}}}},
+    {"a python section name runs to the last ']' and the rest is ignored",
+     "[a]]b] x\nk=1\n[c] ; d\n[[e]]\n", python,
+     {{"a]]b", {{"k", "1"}}}, {"c", {}}, {"[e]", {}}}},
+    {"a default section line with text after its ']' is refused", "[a]]b] x\n", plain, {}, {},
+     Line{1, afterBracket}},
+    {"empty brackets are no python section", "[s]\n[]\n", python, {}, {}, Line{2, "'='"}},
+    {"python lines that are no section lines are entries", "[s]\n[]=1\n[a=2\n", python,
+     {{"s", {{"[]", "1"}, {"[a", "2"}}}}},
+    {"a default line that begins with '[' is a section line", "[s]\n[a=2\n", plain, {}, {},
+     Line{2, noBracket}},
+    // Bare names.
+    {"a python bare name is refused", "[s]\nflag\nk=v\n", python, {}, {}, Line{2, "'='"}},
+    {"a python bare name is an entry with no value with INI_BARE_NAMES",
+     "[s]\n  flag  \nempty=\n[a\n", python | bare,
+     {{"s", {{"flag", noValue}, {"empty", ""}, {"[a", noValue}}}}, {}, {}, true},
+    {"a default bare name is refused", "[s]\nflag\n", plain, {}, {}, Line{2, noEquals}},
+    {"a default bare name is an entry with no value with INI_BARE_NAMES",
+     "[s]\nflag\nempty=\n", plain | bare, {{"s", {{"flag", noValue}, {"empty", ""}}}}},
+    {"a default '[' without ']' is refused even with INI_BARE_NAMES", "[s]\n[a\n",
+     plain | bare, {}, {}, Line{2, noBracket}},
+    // Repeats: the cursor gives each one, a lookup the last.
+    {"python repeats are each walked and the last looked up",
+     "[s]\nk=1\nk=2\n[t]\n[s]\nk=3\n  more\n", python,
+     {{"s", {{"k", "1"}, {"k", "2"}, {"k", "3\nmore"}}}, {"t", {}}}, {}, {}, false, {},
+     {{"s", "k", {7, "3\nmore"}}}},
+    {"default repeats are each walked and the last looked up", "[s]\nk=1\n[t]\n[s]\nk=3\n",
+     plain, {{"s", {{"k", "1"}, {"k", "3"}}}, {"t", {}}}, {}, {}, false, {},
+     {{"s", "k", {2, "3"}}}},
+    // Case.
+    {"python names match with their case without INI_IGNORE_CASE",
+     "[Core]\nBare=1\n[core]\nbare=2\n", python,
+     {{"Core", {{"Bare", "1"}}}, {"core", {{"bare", "2"}}}}, {}, {}, false,
+     {{"CORE", 0, 0}, {"Core", 1, 5}},
+     {{"Core", "bare", missing}, {"core", "Bare", missing}}},
+    {"python names match whatever their case with INI_IGNORE_CASE",
+     "[Core]\nBare=1\n[other]\n[CORE]\nbare=2\nX=3\n", python | anyCase,
+     {{"Core", {{"Bare", "1"}, {"bare", "2"}, {"X", "3"}}}, {"other", {}}}, {}, {}, true,
+     {{"core", 1, 12}, {"cORE", 1, 12}, {"Other", 1, 0}},
+     {{"core", "BARE", {2, "2"}}, {"CoRe", "x", {2, "3"}}, {"core", "y", missing},
+      {"nope", "x", missing}}},
+    {"default names match whatever their case with INI_IGNORE_CASE",
+     "[a]\nK=1\n[A]\nk=2\n", plain | anyCase, {{"a", {{"K", "1"}, {"k", "2"}}}}, {}, {}, false,
+     {{"A", 1, 4}}, {{"A", "K", {2, "2"}}}},
+    {"only ASCII letters match whatever their case",
+     "[\xC3\x84]\n\xC3\xA4=1\n[\xC3\xA4]\n", python | anyCase,
+     {{"\xC3\x84", {{"\xC3\xA4", "1"}}}, {"\xC3\xA4", {}}}, {}, {}, false,
+     {{"\xC3\xA4", 1, 0}}, {{"\xC3\x84", "\xC3\x84", missing}}},
+    // Bad lines skipped, at each kind of fault, and what still ends the open.
+    {"python bad lines are skipped and told",
+     "[s]\nk=1\njunk\n=v\n : w\n[]\n" + longName + "n=1\nm=2\n", python | skip,
+     {{"s", {{"k", "1"}, {"m", "2"}}}},
+     {{3, "'='"}, {4, "empty"}, {5, "empty"}, {6, "'='"}, {7, "1004"}}},
+    {"python lines before the first section are skipped", "k=1\n  more\n[s]\nm=2\n",
+     python | skip, {{"s", {{"m", "2"}}}}, {{1, "section"}, {2, ""}}},
+    {"python bare names are no bad lines with INI_BARE_NAMES", "[s]\nflag\n=v\n",
+     python | bare | skip, {{"s", {{"flag", noValue}}}}, {{3, "empty"}}},
+    {"default bad lines are skipped and told",
+     "[s]\njunk\n[t\n[u] x\n" + longName + "n=1\n[" + longName + "n]\nk\r=1\nm=2\n",
+     plain | skip, {{"s", {{"m", "2"}}}},
+     {{2, noEquals}, {3, noBracket}, {4, afterBracket}, {5, tooLong}, {6, sectionTooLong},
+      {7, loneCr}},
+     {}, true},
+    {"a NUL byte still ends a python open", "[s]\njunk\nk=\0\nm=2\n"s, python | skip, {},
+     {{2, "'='"}}, Line{3, nulByte}},
+    {"a NUL byte still ends a default open", "[s]\njunk\nk\0=1\nm=2\n"s, plain | skip, {},
+     {{2, noEquals}}, Line{3, nulByte}},
+    // The default format as it was.
+    {"a default continuation-looking line is refused with a word on the python dialect",
+     "[s]\nk=v\n  more\n", plain, {}, {}, Line{3, "python"}},
+    {"a default indented entry under an empty one is an entry",
+     "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", plain,
+     {{"testenv", {{"setenv", ""}, {"VIRTUAL_ENV", "{envdir}"}}}}},
+    {"the same lines in the python dialect are one value",
+     "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", python,
+     {{"testenv", {{"setenv", "\nVIRTUAL_ENV={envdir}"}}}}},
+};
+
+class Dialect : public ::testing::TestWithParam<DialectCase> {};
+
+// The row as UTF-8 and as UTF-16 with its mark: the same names and values
+// in UTF-8, the same lines skipped or failed at.
+TEST_P(Dialect, ReadsTheRowAsWrittenInEitherEncoding)
+{
+    const DialectCase &c = GetParam();
+    std::vector<std::pair<const char *, std::string>> inputs = {
+        {"UTF-8", c.text}, {"UTF-16LE", markedUtf16(c.text, Utf16Order::Little)}};
+    if (c.bigEndianToo)
+        inputs.emplace_back("UTF-16BE", markedUtf16(c.text, Utf16Order::Big));
+    for (const auto &[encoding, text] : inputs) {
+        SCOPED_TRACE(encoding);
+        DialectOpen open(text, c.flags);
+        ASSERT_EQ(open.skipped().size(), c.skipped.size())
+            << testing::PrintToString(open.skipped());
+        for (std::size_t i = 0; i < c.skipped.size(); ++i) {
+            EXPECT_EQ(open.skipped()[i].line, c.skipped[i].line);
+            EXPECT_TRUE(reasonHas(open.skipped()[i].reason, c.skipped[i].reason))
+                << open.skipped()[i].reason;
+        }
+        if (c.failure) {
+            ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
+            EXPECT_EQ(open.error().line, c.failure->line) << open.error().message;
+            EXPECT_TRUE(reasonHas(open.error().reason, c.failure->reason)) << open.error().reason;
+            continue;
+        }
+        ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+        EXPECT_EQ(open.reading(), c.reading);
+        expectLookupsAgree(open, c.reading, (c.flags & INI_IGNORE_CASE) != 0);
+        for (const Probe &p : c.probes) {
+            EXPECT_EQ(iniObjectSeek(open.handle(), p.section.c_str()), p.seek) << p.section;
+            EXPECT_EQ(iniObjectMeasure(open.handle(), p.section.c_str()), p.measure)
+                << p.section;
+        }
+        for (const Lookup &l : c.lookups)
+            EXPECT_EQ(open.lookup(l.section, l.name), l.value) << l.section << " " << l.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(dialectCases), ByBehaviour());
+
+// What the value calls give besides a value, in both dialects.
+TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
+{
+    for (const uint32_t dialect : {0u, unsigned{INI_DIALECT_PYTHON}}) {
+        SCOPED_TRACE(dialect);
+        DialectOpen kept("[s]\nflag\nempty=\nk = abcdef\n", dialect | plain | bare);
+        ASSERT_EQ(kept.status(), INI_OK) << kept.error().message;
+        char buffer[4] = "xyz";
+        EXPECT_EQ(iniValueLookup(kept.handle(), "s", "flag", buffer, 4), INI_VALUE_NONE);
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(iniValueLookup(kept.handle(), "s", "empty", buffer, 4), 1);
+        EXPECT_EQ(iniValueLookup(kept.handle(), "s", "k", buffer, 4), 7) << "a cut value";
+        EXPECT_STREQ(buffer, "abc");
+        EXPECT_EQ(iniValueLookup(kept.handle(), "s", "none", buffer, 4), INI_VALUE_MISSING);
+        EXPECT_EQ(iniValueLookup(kept.handle(), "t", "k", buffer, 4), INI_VALUE_MISSING);
+        iniObjectSeek(kept.handle(), "s");
+        iniPropertyFirst(kept.handle());
+        for (int i = 0; i < 3; ++i)
+            iniPropertyNext(kept.handle());
+        EXPECT_EQ(iniPropertyValue(kept.handle(), buffer, 4), INI_VALUE_MISSING)
+            << "past the cursor's end";
+
+        DialectOpen names("[s]\nk=v\n", dialect);
+        ASSERT_EQ(names.status(), INI_OK) << names.error().message;
+        buffer[0] = 'x';
+        EXPECT_EQ(iniValueLookup(names.handle(), "s", "k", buffer, 4), INI_VALUE_NOT_KEPT);
+        EXPECT_STREQ(buffer, "");
+        iniObjectSeek(names.handle(), "s");
+        iniPropertyFirst(names.handle());
+        EXPECT_EQ(iniPropertyValue(names.handle(), buffer, 4), INI_VALUE_NOT_KEPT);
+    }
+}
+
+// A flag this library does not know fails the open, in either dialect.
+TEST(Options, AnUnknownFlagFailsTheOpen)
+{
+    for (const uint32_t unknown : {0x20u, 0x80000000u}) {
+        DialectOpen open("[s]\nk=v\n", python | unknown);
+        EXPECT_EQ(open.status(), INI_ERROR_OPTIONS) << unknown;
+        EXPECT_EQ(open.handle(), nullptr);
+    }
+}
+
+} // namespace
