@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <numeric>
 
+namespace direrizi {
 namespace {
 
 // A value call's result, the buffer sized by a first call that writes
@@ -25,9 +28,9 @@ template <class Call> Value valueBy(Call call)
 std::string folded(const std::string &name)
 {
     std::string out = name;
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return out;
 }
 
@@ -120,9 +123,9 @@ void expectLookupsAgree(const DialectOpen &open, const Reading &expected, bool i
         return ignoreCase ? folded(a) == folded(b) : a == b;
     };
     for (const Section &s : expected) {
-        int64_t measure = 0;
-        for (const Entry &e : s.entries)
-            measure += static_cast<int64_t>(e.name.size() + 1);
+        const int64_t measure = std::accumulate(
+            s.entries.begin(), s.entries.end(), int64_t{0},
+            [](int64_t sum, const Entry &e) { return sum + static_cast<int64_t>(e.name.size() + 1); });
         EXPECT_EQ(iniObjectSeek(open.handle(), s.name.c_str()), 1)
             << "seek [" << s.name << "]";
         EXPECT_EQ(iniObjectMeasure(open.handle(), s.name.c_str()), measure)
@@ -137,3 +140,5 @@ void expectLookupsAgree(const DialectOpen &open, const Reading &expected, bool i
         }
     }
 }
+
+} // namespace direrizi

@@ -14,6 +14,8 @@
 
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
+
 // A value as the value calls give it: their result and the text written.
 // An entry with no value is {INI_VALUE_NONE, ""}; an empty value {1, ""}.
 struct Value {
@@ -90,5 +92,7 @@ private:
 // reading it must give: every section found and measured, every name's
 // last value looked up, matched whatever their ASCII case when ignoreCase.
 void expectLookupsAgree(const DialectOpen &open, const Reading &expected, bool ignoreCase);
+
+} // namespace direrizi
 
 #endif

@@ -17,6 +17,7 @@
 #include "utf16_text.h"
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
 namespace {
 
 using namespace std::string_literals;
@@ -306,3 +307,4 @@ TEST(Options, AnUnknownFlagFailsTheOpen)
 }
 
 } // namespace
+} // namespace direrizi

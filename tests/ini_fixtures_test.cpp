@@ -13,6 +13,7 @@
 #include "ini_dialect_reading.h"
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
 namespace {
 
 constexpr uint32_t plain = INI_KEEP_VALUES;
@@ -181,3 +182,4 @@ TEST_P(Fixture, ReadsTheFileAsTheDialectDoes)
 INSTANTIATE_TEST_SUITE_P(ThirdParty, Fixture, ::testing::ValuesIn(fixtureCases), ByBehaviour());
 
 } // namespace
+} // namespace direrizi

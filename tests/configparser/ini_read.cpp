@@ -97,8 +97,8 @@ std::string readingOf(const std::string &path, uint32_t flags)
     IniError error{};
     const IniStatus status = iniFileOpenWith(path.c_str(), &options, &ini, &error);
     std::string sections;
-    char name[INI_NAME_MAX + 1];
     if (status == INI_OK) {
+        char name[INI_NAME_MAX + 1];
         std::vector<std::string> names;
         for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
             iniObject(ini, name);
