@@ -37,7 +37,6 @@ const char *const noBracket = "section line without ']'";
 const char *const afterBracket = "text after the ']' of a section line";
 const char *const tooLong = "entry name is 1004 bytes long, more than 1003";
 const char *const sectionTooLong = "section name is 1004 bytes long, more than 1003";
-const char *const nulByte = "NUL byte in the line";
 const char *const loneCr = "carriage return not followed by a line feed";
 
 // A seek and measure of a section, or a lookup, under another spelling.
@@ -207,9 +206,9 @@ const DialectCase dialectCases[] = {
       {7, loneCr}},
      {}, true},
     {"a NUL byte still ends a python open", "[s]\njunk\nk=\0\nm=2\n"s, python | skip, {},
-     {{2, "'='"}}, Line{3, nulByte}},
+     {{2, "'='"}}, Line{3, "NUL"}},
     {"a NUL byte still ends a default open", "[s]\njunk\nk\0=1\nm=2\n"s, plain | skip, {},
-     {{2, noEquals}}, Line{3, nulByte}},
+     {{2, noEquals}}, Line{3, "NUL"}},
     // The default format as it was.
     {"a default continuation-looking line is refused with a word on the python dialect",
      "[s]\nk=v\n  more\n", plain, {}, {}, Line{3, "python"}},
