@@ -295,6 +295,72 @@ TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
     }
 }
 
+// A value is gathered whole across the pieces that a file, a pipe or
+// UTF-16 text is read and turned into UTF-8 in: one line longer than a
+// read, and lines that go on with it over several more.
+TEST(Values, SpanTheReadsWhole)
+{
+    const std::string first(INI_READ_SIZE + 7, 'a');
+    const std::string deeper(INI_READ_SIZE / 8 + 3, 'b');
+    std::string text = "[s]\nk = " + first + "\n";
+    std::string value = first;
+    for (int i = 0; i < 20; ++i) {
+        text += (i % 5 == 0 ? "\n" : "") + "  "s + deeper + "\r\n";
+        value += (i % 5 == 0 ? "\n\n" : "\n") + deeper;
+    }
+    text += "\n\nm=end\n";
+    const Reading expected{{"s", {{"k", value}, {"m", "end"}}}};
+
+    // Each open is given its own handle and error to fill, and read after.
+    const IniOptions options{python, nullptr, nullptr};
+    const auto expectWhole = [&](const char *how, const auto &openBy) {
+        SCOPED_TRACE(how);
+        IniHandle ini = nullptr;
+        IniError error{};
+        ASSERT_EQ(openBy(&ini, &error), INI_OK) << error.message;
+        std::string got(value.size() + 1, '\0');
+        EXPECT_EQ(iniValueLookup(ini, "s", "k", got.data(), static_cast<int32_t>(got.size())),
+                  static_cast<int32_t>(value.size() + 1));
+        EXPECT_TRUE(got.compare(0, value.size(), value) == 0) << "the value differs";
+        iniFileClose(ini);
+    };
+    const TempFile file(text);
+    expectWhole("file", [&](IniHandle *ini, IniError *error) {
+        return iniFileOpenWith(file.path(), &options, ini, error);
+    });
+    WrittenPipe in([&text](int fd, const std::shared_future<void> &) { writeAll(fd, text); });
+    expectWhole("pipe", [&](IniHandle *ini, IniError *error) {
+        return iniFileOpenFdWith(in.fd(), "pipe", &options, ini, error);
+    });
+    in.readerDone();
+    for (const Utf16Order order : {Utf16Order::Little, Utf16Order::Big}) {
+        const std::string utf16Text = markedUtf16(text, order);
+        expectWhole("UTF-16", [&](IniHandle *ini, IniError *error) {
+            return iniFileOpenTextWith(utf16Text.data(), utf16Text.size(), "test.ini", &options,
+                                       ini, error);
+        });
+    }
+    const DialectOpen open(text, python);
+    ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+    EXPECT_TRUE(open.reading() == expected) << "the cursor's values differ";
+}
+
+// INI_SKIP_BAD_LINES with no one to tell: the lines are skipped all the same.
+TEST(Options, BadLinesAreSkippedWithNoCallback)
+{
+    for (const uint32_t dialect : {plain, python}) {
+        const IniOptions options{dialect | skip, nullptr, nullptr};
+        const std::string text = "[s]\njunk\nk=1\n";
+        IniHandle ini = nullptr;
+        IniError error{};
+        ASSERT_EQ(iniFileOpenTextWith(text.data(), text.size(), "test.ini", &options, &ini, &error),
+                  INI_OK)
+            << error.message;
+        EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+        iniFileClose(ini);
+    }
+}
+
 // A flag this library does not know fails the open, in either dialect.
 TEST(Options, AnUnknownFlagFailsTheOpen)
 {
