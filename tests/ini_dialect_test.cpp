@@ -299,53 +299,82 @@ TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
 
 // A value is gathered whole across the pieces that a file, a pipe or
 // UTF-16 text is read and turned into UTF-8 in: one line longer than a
-// read, and lines that go on with it over several more.
-TEST(Values, SpanTheReadsWhole)
+// read, in either dialect, and python lines that go on with it over
+// several more.
+struct LongValue {
+    const char *behaviour;
+    uint32_t flags;
+    std::string text;
+    std::string value;
+};
+
+void PrintTo(const LongValue &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+LongValue continuedValue()
 {
     const std::string first(INI_READ_SIZE + 7, 'a');
     const std::string deeper(INI_READ_SIZE / 8 + 3, 'b');
-    std::string text = "[s]\nk = " + first + "\n";
-    std::string value = first;
+    LongValue c{"a value continued over several reads", python, "[s]\nk = " + first + "\n", first};
     for (int i = 0; i < 20; ++i) {
-        text += (i % 5 == 0 ? "\n" : "") + "  "s + deeper + "\r\n";
-        value += (i % 5 == 0 ? "\n\n" : "\n") + deeper;
+        c.text += (i % 5 == 0 ? "\n" : "") + "  "s + deeper + "\r\n";
+        c.value += (i % 5 == 0 ? "\n\n" : "\n") + deeper;
     }
-    text += "\n\nm=end\n";
-    const Reading expected{{"s", {{"k", value}, {"m", "end"}}}};
+    c.text += "\n\nm=end\n";
+    return c;
+}
 
+const std::string longLine(INI_READ_SIZE * 2 + 1, 'c');
+
+const LongValue longValues[] = {
+    continuedValue(),
+    {"a default value longer than two reads", plain, "[s]\nk =\t" + longLine + " \r\nm=end\n",
+     longLine},
+};
+
+class Span : public ::testing::TestWithParam<LongValue> {};
+
+TEST_P(Span, ValuesAreWholeAcrossTheReads)
+{
+    const LongValue &c = GetParam();
     // Each open is given its own handle and error to fill, and read after.
-    const IniOptions options{python, nullptr, nullptr};
+    const IniOptions options{c.flags, nullptr, nullptr};
     const auto expectWhole = [&](const char *how, const auto &openBy) {
         SCOPED_TRACE(how);
         IniHandle ini = nullptr;
         IniError error{};
         ASSERT_EQ(openBy(&ini, &error), INI_OK) << error.message;
-        std::string got(value.size() + 1, '\0');
+        std::string got(c.value.size() + 1, '\0');
         EXPECT_EQ(iniValueLookup(ini, "s", "k", got.data(), static_cast<int32_t>(got.size())),
-                  static_cast<int32_t>(value.size() + 1));
-        EXPECT_TRUE(got.compare(0, value.size(), value) == 0) << "the value differs";
+                  static_cast<int32_t>(c.value.size() + 1));
+        EXPECT_TRUE(got.compare(0, c.value.size(), c.value) == 0) << "the value differs";
         iniFileClose(ini);
     };
-    const TempFile file(text);
+    const TempFile file(c.text);
     expectWhole("file", [&](IniHandle *ini, IniError *error) {
         return iniFileOpenWith(file.path(), &options, ini, error);
     });
-    WrittenPipe in([&text](int fd, const std::shared_future<void> &) { writeAll(fd, text); });
+    WrittenPipe in([&c](int fd, const std::shared_future<void> &) { writeAll(fd, c.text); });
     expectWhole("pipe", [&](IniHandle *ini, IniError *error) {
         return iniFileOpenFdWith(in.fd(), "pipe", &options, ini, error);
     });
     in.readerDone();
     for (const Utf16Order order : {Utf16Order::Little, Utf16Order::Big}) {
-        const std::string utf16Text = markedUtf16(text, order);
+        const std::string utf16Text = markedUtf16(c.text, order);
         expectWhole("UTF-16", [&](IniHandle *ini, IniError *error) {
             return iniFileOpenTextWith(utf16Text.data(), utf16Text.size(), "test.ini", &options,
                                        ini, error);
         });
     }
-    const DialectOpen open(text, python);
+    const DialectOpen open(c.text, c.flags);
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-    EXPECT_TRUE(open.reading() == expected) << "the cursor's values differ";
+    EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", c.value}, {"m", "end"}}}}))
+        << "the cursor's values differ";
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, Span, ::testing::ValuesIn(longValues), ByBehaviour());
 
 // INI_SKIP_BAD_LINES with no one to tell: the lines are skipped all the same.
 TEST(Options, BadLinesAreSkippedWithNoCallback)
@@ -363,13 +392,56 @@ TEST(Options, BadLinesAreSkippedWithNoCallback)
     }
 }
 
-// A flag this library does not know fails the open, in either dialect.
+// A flag this library does not know fails the open, in either dialect,
+// with a reason and no line.
 TEST(Options, AnUnknownFlagFailsTheOpen)
 {
     for (const uint32_t unknown : {0x20u, 0x80000000u}) {
         DialectOpen open("[s]\nk=v\n", python | unknown);
         EXPECT_EQ(open.status(), INI_ERROR_OPTIONS) << unknown;
         EXPECT_EQ(open.handle(), nullptr);
+        EXPECT_EQ(open.error().line, 0);
+        EXPECT_STRNE(open.error().reason, "");
+    }
+}
+
+// No options, or no flag, read the default format as the opens without
+// options do: the same sections and entries, the same messages.
+TEST(Options, NoFlagReadsAsTheOpenWithout)
+{
+    const IniOptions none{0, nullptr, nullptr};
+    for (const std::string &text : {"k=1\n[s]\na:b = c\n[ s ]\nm=\n"s, "[s]\nk=v\n  more\n"s,
+                                   "[s]\n=v\n[t\n"s, "[s]\nflag\n"s}) {
+        SCOPED_TRACE(text);
+        const std::string expected = fromText(text);
+        for (const IniOptions *options : {static_cast<const IniOptions *>(nullptr), &none}) {
+            IniHandle ini = nullptr;
+            IniError error{};
+            const IniStatus status = iniFileOpenTextWith(text.data(), text.size(), "test.ini",
+                                                         options, &ini, &error);
+            EXPECT_EQ(summary(status, ini, error), expected);
+        }
+    }
+}
+
+// A fault of the encoding ends a skipping open at its line, the lines
+// skipped before it told.
+TEST(Options, AFaultOfTheEncodingStillEndsTheOpen)
+{
+    const std::string lines = markedUtf16("[s]\njunk\n", Utf16Order::Little);
+    const std::string cases[] = {
+        lines + utf16Unit(0xD800, Utf16Order::Little) + utf16("=1\n", Utf16Order::Little),
+        lines + utf16("k=1\n", Utf16Order::Little) + "k",
+    };
+    for (const uint32_t dialect : {plain, python}) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            DialectOpen open(cases[i], dialect | skip);
+            EXPECT_EQ(open.status(), INI_ERROR_SYNTAX);
+            EXPECT_EQ(open.error().line, static_cast<int32_t>(3 + i));
+            ASSERT_EQ(open.skipped().size(), 1u);
+            EXPECT_EQ(open.skipped()[0].line, 2);
+        }
     }
 }
 
