@@ -76,10 +76,7 @@ IniStatus badOptions(IniError *error, const char *name, uint32_t flags)
 std::unique_ptr<Document> documentFor(uint32_t flags)
 {
     auto file = std::make_unique<Document>();
-    file->values = (flags & INI_KEEP_VALUES) != 0;
-    file->ignoreCase = (flags & INI_IGNORE_CASE) != 0;
-    if (file->ignoreCase)
-        file->index.foldCase();
+    readWith(*file, flags);
     return file;
 }
 
