@@ -26,7 +26,7 @@ struct FixtureCase {
     const char *file;
     uint32_t flags;
     Reading reading;
-    int32_t failingLine = 0; // the reading is empty then
+    std::optional<Line> failure = {}; // its line, and a part of its reason
 };
 
 void PrintTo(const FixtureCase &c, std::ostream *out)
@@ -93,8 +93,9 @@ const Reading gitAnyCase{{"core",
 
 const FixtureCase fixtureCases[] = {
     // tox: the default format reads each indented requirement as an entry
-    // of its own, and stops at one with no '='.
-    {"tox default", "tox.ini", plain, {}, 8},
+    // of its own, and stops at one with no '=', which the python dialect
+    // reads as the rest of a value, and says so.
+    {"tox default", "tox.ini", plain, {}, Line{8, "python"}},
     {"tox default with bare names", "tox.ini", plain | bare,
      {toxTop,
       {"testenv",
@@ -109,7 +110,7 @@ const FixtureCase fixtureCases[] = {
     {"tox python", "tox.ini", python, toxPython},
     {"tox python with bare names", "tox.ini", python | bare, toxPython},
     // setuptools: a requirement without a version has no '='.
-    {"setup.cfg default", "setup.cfg", plain, {}, 11},
+    {"setup.cfg default", "setup.cfg", plain, {}, Line{11, "python"}},
     {"setup.cfg default with bare names", "setup.cfg", plain | bare,
      {setupMetadata,
       {"options",
@@ -130,7 +131,7 @@ const FixtureCase fixtureCases[] = {
       {"options.entry_points",
        {{"console_scripts", "\nexample = example.cli:main\nexample-admin = example.admin:main"}}}}},
     // systemd: its backslash-joined line is a continuation only to python.
-    {"systemd unit default", "example.service", plain, {}, 11},
+    {"systemd unit default", "example.service", plain, {}, Line{11, "python"}},
     {"systemd unit default with bare names", "example.service", plain | bare,
      {unit[0],
       {"Service",
@@ -149,8 +150,8 @@ const FixtureCase fixtureCases[] = {
     {"desktop entry python", "example-viewer.desktop", python, desktop},
     {"desktop entry python with bare names", "example-viewer.desktop", python | bare, desktop},
     // git: a bare boolean, and [Core] that git takes for [core].
-    {"git config default", "git-config", plain, {}, 9},
-    {"git config python", "git-config", python, {}, 9},
+    {"git config default", "git-config", plain, {}, Line{9, "nor a comment"}},
+    {"git config python", "git-config", python, {}, Line{9, "':'"}},
     {"git config default with bare names", "git-config", plain | bare,
      {gitCore, gitOrigin, {"Core", {{"bare", noValue}, {"editor", "vi"}}}}},
     {"git config python with bare names", "git-config", python | bare,
@@ -169,9 +170,11 @@ TEST_P(Fixture, ReadsTheFileAsTheDialectDoes)
 {
     const FixtureCase &c = GetParam();
     DialectOpen open(fixture(c.file), c.flags);
-    if (c.failingLine != 0) {
+    if (c.failure) {
         ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
-        EXPECT_EQ(open.error().line, c.failingLine) << open.error().message;
+        EXPECT_EQ(open.error().line, c.failure->line) << open.error().message;
+        EXPECT_NE(std::string(open.error().reason).find(c.failure->reason), std::string::npos)
+            << open.error().reason;
         return;
     }
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
