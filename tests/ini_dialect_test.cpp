@@ -268,6 +268,34 @@ TEST_P(Dialect, ReadsTheRowAsWrittenInEitherEncoding)
 
 INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(dialectCases), ByBehaviour());
 
+// Sections that differ only in case meet in one, however many there are
+// and wherever the index has grown by the time the second comes.
+TEST(IgnoreCase, ManySectionsMeetWhateverTheirCase)
+{
+    constexpr int count = 3000;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "[Sec" + std::to_string(i) + "]\nk" + std::to_string(i) + "=1\n";
+    for (int i = count; i-- > 0;)
+        text += "[sEC" + std::to_string(i) + "]\nM=2\n";
+    for (const uint32_t dialect : {plain, python}) {
+        SCOPED_TRACE(dialect);
+        const DialectOpen open(text, dialect | anyCase);
+        ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+        const Names sections = sectionsOf(open.handle());
+        ASSERT_EQ(sections.size(), std::size_t{count});
+        EXPECT_EQ(sections[count - 1], "Sec" + std::to_string(count - 1)) << "the first spelling";
+        for (int i = 0; i < count; i += 7) {
+            const std::string section = "SEC" + std::to_string(i);
+            const std::string first = "k" + std::to_string(i);
+            ASSERT_EQ(entriesOf(open.handle(), section), (Names{first, "M"})) << section;
+            EXPECT_EQ(iniObjectMeasure(open.handle(), section.c_str()),
+                      static_cast<int64_t>(first.size() + 3));
+            EXPECT_EQ(open.lookup("sec" + std::to_string(i), "m"), (Value{2, "2"}));
+        }
+    }
+}
+
 // What the value calls give besides a value, in both dialects.
 TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
 {
