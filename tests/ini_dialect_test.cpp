@@ -408,6 +408,37 @@ TEST_P(Span, ValuesAreWholeAcrossTheReads)
 
 INSTANTIATE_TEST_SUITE_P(Values, Span, ::testing::ValuesIn(longValues), ByBehaviour());
 
+// A continuation, a blank line inside the value, a CRLF and a bad line
+// put at each byte around the ends of a 16 KiB stretch and of a read.
+TEST(Pieces, TheLinesReadTheSameWhereverOneEnds)
+{
+    const std::string tail = "k = a\n \tb\r\n\n  c\njunk\nm: 1\n";
+    const Reading expected{{"s", {{"k", "a\nb\n\nc"}, {"m", "1"}}}};
+    const IniOptions options{python | skip, nullptr, nullptr};
+    for (const std::size_t end : {std::size_t{16384}, std::size_t{32768}, INI_READ_SIZE}) {
+        for (std::size_t shift = 0; shift < tail.size() + 2; ++shift) {
+            const std::string head = "[s]\n;" + std::string(end - shift - 6, 'x') + "\n";
+            const std::string text = head + tail;
+            SCOPED_TRACE(std::to_string(end) + " less " + std::to_string(shift));
+            const DialectOpen open(text, python | skip);
+            ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+            EXPECT_TRUE(open.reading() == expected) << testing::PrintToString(open.reading());
+            ASSERT_EQ(open.skipped().size(), 1u);
+            EXPECT_EQ(open.skipped()[0].line, 7);
+
+            const TempFile file(text);
+            IniHandle ini = nullptr;
+            IniError error{};
+            ASSERT_EQ(iniFileOpenWith(file.path(), &options, &ini, &error), INI_OK)
+                << error.message;
+            char value[16];
+            EXPECT_EQ(iniValueLookup(ini, "s", "k", value, sizeof value), 7);
+            EXPECT_STREQ(value, "a\nb\n\nc");
+            iniFileClose(ini);
+        }
+    }
+}
+
 // INI_SKIP_BAD_LINES with no one to tell: the lines are skipped all the same.
 TEST(Options, BadLinesAreSkippedWithNoCallback)
 {
