@@ -214,10 +214,8 @@ const DialectCase dialectCases[] = {
     // The default format as it was.
     {"a default continuation-looking line is refused with a word on the python dialect",
      "[s]\nk=v\n  more\n", plain, {}, {}, Line{3, "python"}},
-    // As tox writes a list: python reads both lines as the rest of deps.
-    {"a default line that python reads as the rest of a value gets the word after an entry as deep",
-     "[testenv]\ndeps =\n    pytest>=7\n    -r requirements.txt\n", plain, {}, {},
-     Line{4, "python"}},
+    {"the word on the python dialect comes past blank and comment lines",
+     "[s]\nk=v\n; c\n\n  # d\n  more\n", plain, {}, {}, Line{6, "python"}},
     {"a default indented entry under an empty one is an entry",
      "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", plain,
      {{"testenv", {{"setenv", ""}, {"VIRTUAL_ENV", "{envdir}"}}}}},

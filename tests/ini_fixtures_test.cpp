@@ -93,9 +93,8 @@ const Reading gitAnyCase{{"core",
 
 const FixtureCase fixtureCases[] = {
     // tox: the default format reads each indented requirement as an entry
-    // of its own, and stops at one with no '=', which the python dialect
-    // reads as the rest of a value, and says so.
-    {"tox default", "tox.ini", plain, {}, Line{8, "python"}},
+    // of its own, and stops at one with no '='.
+    {"tox default", "tox.ini", plain, {}, Line{8, "nor a comment"}},
     {"tox default with bare names", "tox.ini", plain | bare,
      {toxTop,
       {"testenv",
@@ -110,7 +109,7 @@ const FixtureCase fixtureCases[] = {
     {"tox python", "tox.ini", python, toxPython},
     {"tox python with bare names", "tox.ini", python | bare, toxPython},
     // setuptools: a requirement without a version has no '='.
-    {"setup.cfg default", "setup.cfg", plain, {}, Line{11, "python"}},
+    {"setup.cfg default", "setup.cfg", plain, {}, Line{11, "nor a comment"}},
     {"setup.cfg default with bare names", "setup.cfg", plain | bare,
      {setupMetadata,
       {"options",
