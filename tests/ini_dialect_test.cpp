@@ -116,6 +116,10 @@ const DialectCase dialectCases[] = {
      {}, {}, Line{2, "'='"}},
     {"CRLF line ends stay out of the values", "[s]\r\nk=a\r\n  b\r\n\r\nm=\r\n", python,
      {{"s", {{"k", "a\nb"}, {"m", ""}}}}, {}, {}, true},
+    {"a python CR not followed by LF is refused", "[s]\nk=a\rb\n", python, {}, {},
+     Line{2, loneCr}},
+    {"white space beyond ASCII is text to the python dialect",
+     "[s]\nk =\xC2\xA0v\xE2\x80\xA8\n", python, {{"s", {{"k", "\xC2\xA0v\xE2\x80\xA8"}}}}},
     {"names and values may be any UTF-8",
      "[Gr\xC3\xBC\xC3\x9F" "e]\nn\xC3\xA4me = wert \xF0\x9F\x98\x80\n  zwei \xE2\x82\xAC\n",
      python,
@@ -197,6 +201,20 @@ const DialectCase dialectCases[] = {
      {{3, "'='"}, {4, "empty"}, {5, "empty"}, {6, "'='"}, {7, "1004"}, {8, "1004"}}},
     {"the longest python names are accepted", "[" + longName + "]\n" + longName + " = v\n",
      python, {{longName, {{longName, "v"}}}}},
+    {"a python skipped line sets the indentation and keeps the entry being read",
+     "[s]\n  k=v\n  d\n   e\njunk\n  more\n", python | skip, {{"s", {{"k", "v\ne\nmore"}}}},
+     {{3, "'='"}, {5, "'='"}}},
+    {"a python entry with an empty name ends the entry being read", "[s]\nk=v\n=x\n  y\n",
+     python | skip, {{"s", {{"k", "v"}}}}, {{3, "empty"}, {4, "'='"}}},
+    {"a python bare name may follow an entry with an empty name", "[s]\nk=v\n=x\n  y\n",
+     python | bare | skip, {{"s", {{"k", "v"}, {"y", noValue}}}}, {{3, "empty"}}},
+    {"the deeper lines of a python name too long are skipped with it",
+     "[s]\n" + longName + "n=1\n  more\n  more2\nk=2\n", python | skip, {{"s", {{"k", "2"}}}},
+     {{2, "1004"}}},
+    {"a python line deeper than a bare name is refused", "[s]\nflag\n  more\n", python | bare,
+     {}, {}, Line{3, "no value"}},
+    {"a python line deeper than a bare name is skipped", "[s]\nflag\n  more\n",
+     python | bare | skip, {{"s", {{"flag", noValue}}}}, {{3, "no value"}}},
     {"python lines before the first section are skipped", "k=1\n  more\n[s]\nm=2\n",
      python | skip, {{"s", {{"m", "2"}}}}, {{1, "section"}, {2, ""}}},
     {"python bare names are no bad lines with INI_BARE_NAMES", "[s]\nflag\n=v\n",
@@ -292,6 +310,15 @@ TEST(IgnoreCase, ManySectionsMeetWhateverTheirCase)
             EXPECT_EQ(open.lookup("sec" + std::to_string(i), "m"), (Value{2, "2"}));
         }
     }
+}
+
+// A UTF-8 mark at the start is skipped in every dialect (as UTF-16 it is
+// a character of the text, so this is no row of the table).
+TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
+{
+    const DialectOpen open("\xEF\xBB\xBF[s]\nk = v\n", python);
+    ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+    EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", "v"}}}}));
 }
 
 // What the value calls give besides a value, in both dialects.
