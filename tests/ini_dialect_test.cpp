@@ -312,6 +312,28 @@ TEST(IgnoreCase, ManySectionsMeetWhateverTheirCase)
     }
 }
 
+// A python name's end is its first '=' or ':' whatever bytes lie near it
+// and wherever it falls among the words the line is scanned in: bytes that
+// are a separator but for their high bit (U+00BA, U+00BD, U+223A, ú),
+// and those one above or below a separator.
+TEST(Separators, ThePythonNameEndsAtTheFirstWhereverItFalls)
+{
+    const std::string near = "\xC2\xBA\xC3\xBA;<>9\xE2\x88\xBA\xC2\xBD";
+    for (std::size_t at = 0; at < 8; ++at) {
+        for (const bool last : {false, true}) {
+            const std::string name = std::string(at, 'x') + near + "y";
+            const std::string text = "[s]\n" + name + " :v=w\n" + std::string(at, 'z') + near +
+                                     "=a:b" + (last ? "" : "\n");
+            SCOPED_TRACE(std::to_string(at) + (last ? " at the end" : ""));
+            const DialectOpen open(text, python);
+            ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+            EXPECT_TRUE(open.reading() ==
+                        (Reading{{"s", {{name, "v=w"}, {std::string(at, 'z') + near, "a:b"}}}}))
+                << testing::PrintToString(open.reading());
+        }
+    }
+}
+
 // A UTF-8 mark at the start is skipped in every dialect (as UTF-16 it is
 // a character of the text, so this is no row of the table).
 TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
