@@ -322,13 +322,17 @@ TEST(Separators, ThePythonNameEndsAtTheFirstWhereverItFalls)
     for (std::size_t at = 0; at < 8; ++at) {
         for (const bool last : {false, true}) {
             const std::string name = std::string(at, 'x') + near + "y";
-            const std::string text = "[s]\n" + name + " :v=w\n" + std::string(at, 'z') + near +
-                                     "=a:b" + (last ? "" : "\n");
+            const std::string other = std::string(at, 'z') + near;
+            std::string text = "[s]\n";
+            text += name;
+            text += " :v=w\n";
+            text += other;
+            text += last ? "=a:b" : "=a:b\n";
             SCOPED_TRACE(std::to_string(at) + (last ? " at the end" : ""));
             const DialectOpen open(text, python);
             ASSERT_EQ(open.status(), INI_OK) << open.error().message;
             EXPECT_TRUE(open.reading() ==
-                        (Reading{{"s", {{name, "v=w"}, {std::string(at, 'z') + near, "a:b"}}}}))
+                        (Reading{{"s", {{name, "v=w"}, {other, "a:b"}}}}))
                 << testing::PrintToString(open.reading());
         }
     }
