@@ -4,7 +4,8 @@
 // a line for each, what the layer read, as JSON: the status, the failing
 // line and reason, the skipped lines, and each section in walk order with
 // its entries as the cursor gives them and each distinct name's value as
-// iniValueLookup gives it. A value is a string, null for an entry with no
+// iniValueLookup gives it, names that differ in ASCII case alone being the
+// same under INI_IGNORE_CASE. A value is a string, null for an entry with no
 // value, or the value call's negative result when it gave neither.
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +63,19 @@ void skipped(void *context, int32_t line, const char *reason)
                   quoted(reason) + "]";
 }
 
-std::string sectionOf(IniHandle ini, const std::string &section)
+// Names the same under INI_IGNORE_CASE: ASCII letters whatever their case.
+bool sameName(const std::string &a, const std::string &b, bool anyCase)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (!anyCase || a.size() != b.size())
+        return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string sectionOf(IniHandle ini, const std::string &section, bool anyCase)
 {
     std::string entries;
     std::string last;
@@ -76,7 +89,7 @@ std::string sectionOf(IniHandle ini, const std::string &section)
         entries += (entries.empty() ? "[" : ",[") + quoted(name) + "," + value + "]";
         bool again = false;
         for (const std::string &s : seen)
-            again = again || s == name;
+            again = again || sameName(s, name, anyCase);
         if (again)
             continue;
         seen.emplace_back(name);
@@ -105,7 +118,8 @@ std::string readingOf(const std::string &path, uint32_t flags)
             names.emplace_back(name);
         }
         for (const std::string &section : names)
-            sections += (sections.empty() ? "" : ",") + sectionOf(ini, section);
+            sections += (sections.empty() ? "" : ",") +
+                        sectionOf(ini, section, (flags & INI_IGNORE_CASE) != 0);
     }
     iniFileClose(ini);
     return "{\"status\":" + std::to_string(status) + ",\"line\":" + std::to_string(error.line) +
