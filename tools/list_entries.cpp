@@ -344,11 +344,11 @@ int run(Streams &streams, int argc, char **argv)
     IniHandle ini = openIni(streams, options);
     if (ini == nullptr)
         return kFailed;
-    // Items that end with NUL are for programs, which want them as they
-    // are, as ls --zero writes them.
+    // A terminal gets names and values quoted whatever ends them, so that
+    // nothing in FILE can drive it: items that end with NUL are for
+    // programs, which read them through a pipe, as they are.
     const Shape shape{options.names == Options::Names::Escape ||
-                          (options.names == Options::Names::Auto && !options.zero &&
-                           isatty(1) == 1),
+                          (options.names == Options::Names::Auto && isatty(1) == 1),
                       options.zero ? std::string_view("\0", 1) : std::string_view("\n")};
     int status = 0;
     if (options.mode == Options::Mode::Sections) {
