@@ -18,6 +18,11 @@ constexpr uint32_t kFirstBuckets = 64;
 
 uint32_t sipKey[2];
 
+// Interrupted draws tried again before the key falls back: a signal that
+// keeps coming (or a tracer that fails each call) must not hold the
+// program at its start.
+constexpr int kDraws = 8;
+
 // Drawn when the library is loaded, before any thread of the program's can
 // open a file, so that opening only reads it. Where the kernel gives no
 // random bytes, the time, the process and where the library was loaded make
@@ -25,9 +30,10 @@ uint32_t sipKey[2];
 __attribute__((constructor)) void drawKey()
 {
     ssize_t got = 0;
+    int draws = 0;
     do
         got = getrandom(sipKey, sizeof sipKey, GRND_NONBLOCK);
-    while (got < 0 && errno == EINTR);
+    while (got < 0 && errno == EINTR && ++draws < kDraws);
     if (got == static_cast<ssize_t>(sizeof sipKey))
         return;
     timespec now{};
