@@ -66,8 +66,13 @@ _list_entries()
             --escape --literal --help --version' -- "$cur")
         return
     fi
+    # A word that begins with - goes after --, or as ./-FILE, so that it is
+    # not taken as options.
+    local dashes=""
+    $options_end || dashes="-- "
     if ((${#operands[@]} == 0)); then
         _filedir
+        [[ -n $dashes ]] && COMPREPLY=("${COMPREPLY[@]/#-/./-}")
         return
     fi
     if $sections || ((${#operands[@]} > 1)); then
@@ -80,7 +85,10 @@ _list_entries()
     prefix=$(_list_entries_dequote "$cur")
     mapfile -t names < <("$1" --sections --literal -- "$file" 2>/dev/null)
     for name in "${names[@]}"; do
-        [[ $name == "$prefix"* ]] && COMPREPLY+=("$(printf %q "$name")")
+        [[ $name == "$prefix"* ]] || continue
+        name=$(printf %q "$name")
+        [[ $name == -* ]] && name=$dashes$name
+        COMPREPLY+=("$name")
     done
 } &&
     complete -F _list_entries list-entries
