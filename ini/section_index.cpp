@@ -97,6 +97,17 @@ uint32_t SectionIndex::keyedHash(const char *name, std::size_t length)
     return s.v1 ^ s.v3;
 }
 
+uint64_t SectionIndex::key()
+{
+    return uint64_t{sipKey[1]} << 32 | sipKey[0];
+}
+
+void SectionIndex::setKey(uint64_t key)
+{
+    sipKey[0] = static_cast<uint32_t>(key);
+    sipKey[1] = static_cast<uint32_t>(key >> 32);
+}
+
 // The order of the tree: by hash, then by name, the name of `length` bytes
 // before the record's when it is a prefix of it.
 int SectionIndex::compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
@@ -162,6 +173,7 @@ uint32_t SectionIndex::addNode(char *record, uint32_t hash)
         const uint32_t room = nodeRoom_ == 0 ? kChainMax : 2 * nodeRoom_;
         std::unique_ptr<Node[]> fresh(new Node[room]);
         std::copy_n(nodes_.get(), nodeCount_, fresh.get());
+        nodesMoved_ += nodeCount_;
         nodes_ = std::move(fresh);
         nodeRoom_ = room;
     }
