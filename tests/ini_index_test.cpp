@@ -131,7 +131,7 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
     std::vector<std::vector<std::string>> orders(7, names);
     std::reverse(orders[1].begin(), orders[1].end());
     std::sort(orders[2].begin(), orders[2].end());
-    std::mt19937 random(29);
+    std::mt19937 random(29); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same orders each run
     for (std::size_t o = 3; o < orders.size(); ++o)
         std::shuffle(orders[o].begin(), orders[o].end(), random);
     for (const auto hash : {sameHash, twoHashes})
