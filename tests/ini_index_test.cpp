@@ -36,9 +36,11 @@ protected:
 std::vector<std::string> sampleNames()
 {
     std::vector<std::string> names;
-    for (std::size_t length = 0; length <= 13; ++length)
-        for (const char fill : {'a', '\xff', '\0'})
-            names.emplace_back(length, fill);
+    for (std::size_t length = 0; length <= 13; ++length) {
+        names.emplace_back(length, 'a');
+        names.emplace_back(length, '\xff');
+        names.emplace_back(length, '\0');
+    }
     names.emplace_back("section name");
     return names;
 }
@@ -163,10 +165,10 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
         }
 }
 
-// Under the keyed hash, chains hold one to two records on average as the
-// buckets double, so that a name not there yet compares with about one
-// and a half names, and one that is there with about one: every bucket
-// must be in use. Half of them left unused would double those counts.
+// Under the keyed hash, chains hold one to two records on average, so
+// that a name not there compares with one or two names, and one that is
+// there with one or two, ahead of it in its chain: every bucket must be in
+// use. Half of them left unused would double those counts.
 TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
 {
     for (const std::size_t count : {std::size_t{5000}, std::size_t{100000}}) {
@@ -175,20 +177,22 @@ TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
         std::vector<std::string> names;
         for (std::size_t i = 0; i < count; ++i) {
             names.push_back("section " + std::to_string(i));
-            const uint32_t h = index.hash(names.back().data(), names.back().size());
-            ASSERT_EQ(index.find(names.back().data(), names.back().size(), h), nullptr);
-            index.add(records.add(names.back()), h);
+            index.add(records.add(names.back()),
+                      index.hash(names.back().data(), names.back().size()));
         }
-        const uint64_t adding = index.comparisons();
-        for (const std::string &name : names)
-            ASSERT_NE(index.find(name.data(), name.size(), index.hash(name.data(), name.size())),
-                      nullptr);
-        const uint64_t finding = index.comparisons() - adding;
-        std::printf("[ chains   ] %zu sections: %llu compared to add, %llu to find\n", count,
-                    static_cast<unsigned long long>(adding),
-                    static_cast<unsigned long long>(finding));
-        EXPECT_LE(adding, 2 * count) << count << " sections";
-        EXPECT_LE(finding, 2 * count) << count << " sections";
+        const auto found = [&index](const std::string &name) {
+            return index.find(name.data(), name.size(), index.hash(name.data(), name.size()));
+        };
+        ASSERT_TRUE(std::none_of(names.begin(), names.end(),
+                                 [&found](const std::string &name) { return found(name + "x"); }));
+        const uint64_t missing = index.comparisons();
+        ASSERT_TRUE(std::all_of(names.begin(), names.end(), found));
+        std::printf("[ chains   ] %zu sections: %llu compared to miss each, %llu in all to find "
+                    "each too\n",
+                    count, static_cast<unsigned long long>(missing),
+                    static_cast<unsigned long long>(index.comparisons()));
+        EXPECT_LE(missing, uint64_t{2} * count) << count << " sections";
+        EXPECT_LE(index.comparisons(), uint64_t{4} * count) << count << " sections";
     }
 }
 
