@@ -31,14 +31,16 @@ std::size_t addressSpace()
     return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool mappedAsUsual()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
     const char *preload = std::getenv("LD_PRELOAD");
-    return preload == nullptr || std::strstr(preload, "vgpreload") == nullptr;
-#endif
+    return !kSanitized && (preload == nullptr || std::strstr(preload, "vgpreload") == nullptr);
 }
 
 std::vector<IniHandle> openAll(const std::string &text, int count)
