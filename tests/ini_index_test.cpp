@@ -52,6 +52,17 @@ TEST_F(KeyedHash, TheKeyIsDrawn)
     EXPECT_NE(drawn_, 0u);
 }
 
+// The key read back is the key set, each of its halves in place: the
+// tests put the process's key back with it.
+TEST_F(KeyedHash, TheKeySetIsTheKeyReadBack)
+{
+    for (const uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 32, ~uint64_t{0},
+                               uint64_t{0x0123456789ABCDEF}}) {
+        SectionIndex::setKey(key);
+        EXPECT_EQ(SectionIndex::key(), key) << std::hex << key;
+    }
+}
+
 // Each bit of the key changes the hash of every name. (Two hashes agree by
 // chance once in 2^32.)
 TEST_F(KeyedHash, EachBitOfTheKeyChangesEveryHash)
