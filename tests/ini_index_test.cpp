@@ -18,6 +18,7 @@
 namespace {
 
 using direrizi::SectionIndex;
+using namespace std::string_literals;
 
 uint32_t hashOf(const std::string &name)
 {
@@ -60,6 +61,52 @@ TEST_F(KeyedHash, TheKeySetIsTheKeyReadBack)
                                uint64_t{0x0123456789ABCDEF}}) {
         SectionIndex::setKey(key);
         EXPECT_EQ(SectionIndex::key(), key) << std::hex << key;
+    }
+}
+
+// HalfSipHash-1-3 as published, 32-bit result: the values from a model of
+// its description, apart from this code. A slip in a rotation or a
+// constant would leave a hash that still mixes, but not the one the
+// index's claims rest on.
+TEST_F(KeyedHash, IsHalfSipHash13)
+{
+    const struct {
+        uint64_t key; // the first word of the key in its low half
+        std::string name;
+        uint32_t hash;
+    } rows[] = {
+        {0x0000000000000000, ""s, 0xB650BF13},
+        {0x0000000000000000, "a"s, 0x86839D13},
+        {0x0000000000000000, "ab"s, 0x474243E1},
+        {0x0000000000000000, "abc"s, 0xED2C44B6},
+        {0x0000000000000000, "abcd"s, 0x44C7EE3B},
+        {0x0000000000000000, "abcde"s, 0xA35F4BDF},
+        {0x0000000000000000, "section name"s, 0x9D7D8E84},
+        {0x0000000000000000, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0x5E586101},
+        {0x0000000000000000, "\xff\xff\xff\xff\xff\xff\xff"s, 0xC83510D6},
+        {0x0706050403020100, ""s, 0x5814C896},
+        {0x0706050403020100, "a"s, 0xFB64F026},
+        {0x0706050403020100, "ab"s, 0x272C58B9},
+        {0x0706050403020100, "abc"s, 0xC3085039},
+        {0x0706050403020100, "abcd"s, 0x0936B8A7},
+        {0x0706050403020100, "abcde"s, 0x84A351D6},
+        {0x0706050403020100, "section name"s, 0x839AB0C1},
+        {0x0706050403020100, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0xD0257B04},
+        {0x0706050403020100, "\xff\xff\xff\xff\xff\xff\xff"s, 0x389F99A4},
+        {0xFFFFFFFFFFFFFFFF, ""s, 0x549EC317},
+        {0xFFFFFFFFFFFFFFFF, "a"s, 0x47FBF713},
+        {0xFFFFFFFFFFFFFFFF, "ab"s, 0xE38615F0},
+        {0xFFFFFFFFFFFFFFFF, "abc"s, 0xBA2591DE},
+        {0xFFFFFFFFFFFFFFFF, "abcd"s, 0xEA849C68},
+        {0xFFFFFFFFFFFFFFFF, "abcde"s, 0x97D98F6C},
+        {0xFFFFFFFFFFFFFFFF, "section name"s, 0x3888D943},
+        {0xFFFFFFFFFFFFFFFF, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0xA25342CF},
+        {0xFFFFFFFFFFFFFFFF, "\xff\xff\xff\xff\xff\xff\xff"s, 0xBC733CE9},
+    };
+    for (const auto &row : rows) {
+        SectionIndex::setKey(row.key);
+        EXPECT_EQ(hashOf(row.name), row.hash)
+            << std::hex << "key " << row.key << ", " << std::dec << row.name.size() << " bytes";
     }
 }
 
