@@ -73,6 +73,14 @@ const Quoted asciiNames[] = {
     {"\x01it's", "''$'\\001''it'\\''s'", "''$'\\001''it'\\''s'"},
     {"it's\x01x", "'it'\\''s'$'\\001''x'", "'it'\\''s'$'\\001''x'"},
     {"-", "-", "'-'"},
+    // A plain byte, then one that is not: each byte is weighed on its own.
+    {"a:;", "'a:;'", "'a:;'"},
+    {"a-;", "'a-;'", "'a-;'"},
+    {"x@$", "'x@$'", "'x@$'"},
+    {"a{;", "'a{;'", "'a{;'"},
+    {"a#;", "'a#;'", "'a#;'"},
+    {"a~*", "'a~*'", "'a~*'"},
+    {"a.\x01", "'a.'$'\\001'", "'a.'$'\\001'"},
     {"--x", "--x", "'--x'"},
     // ls 9.1 starts this one with three quotes, carrying the state of a
     // first pass into the second; this is the form it gives every other name.
