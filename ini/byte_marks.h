@@ -5,6 +5,7 @@
 #ifndef BYTE_MARKS_H
 #define BYTE_MARKS_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,7 +36,9 @@ public:
     std::size_t vectorBytes() const { return vectorBytes_; }
 
 private:
-    static constexpr std::size_t kWords = kSpan / 32 + 2; // two past the last, for the window
+    // A search may start at the end of a full stretch, in the word after
+    // its last, and its window reads the two words after that one.
+    static constexpr std::size_t kWords = kSpan / 32 + 3;
 
     // The first set bit at or after from, picked from a window of three
     // words without a branch on which word holds it: nearly every name and
@@ -46,6 +49,7 @@ private:
         const auto at = static_cast<std::size_t>(from - base_);
         const auto stop = static_cast<std::size_t>(limit - base_);
         std::size_t word = at / 32;
+        assert(at <= stop && stop <= kSpan && word + 2 < kWords);
         uint32_t w = bits[word] >> (at % 32);
         std::size_t origin = at; // the position of w's lowest bit
         // All ones where w is empty, so that the next word takes its place:

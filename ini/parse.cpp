@@ -332,7 +332,10 @@ const char *IniParser::afterSection(const char *p, const char *end)
     switch (*p) {
     case ';':
     case '#': break;
-    default: pending_ = Pending::TextAfter; break;
+    default: // an over-long name before it is the line's first fault
+        if (pending_ == Pending::None)
+            pending_ = Pending::TextAfter;
+        break;
     }
     state_ = State::Rest;
     return p + 1;

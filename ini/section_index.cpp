@@ -18,6 +18,11 @@ constexpr uint32_t kFirstBuckets = 64;
 
 uint32_t sipKey[2];
 
+// Interrupted draws tried again before the key falls back: a signal that
+// keeps coming (or a tracer that fails each call) must not hold the
+// program at its start.
+constexpr int kDraws = 8;
+
 // Drawn when the library is loaded, before any thread of the program's can
 // open a file, so that opening only reads it. Where the kernel gives no
 // random bytes, the time, the process and where the library was loaded make
@@ -25,9 +30,10 @@ uint32_t sipKey[2];
 __attribute__((constructor)) void drawKey()
 {
     ssize_t got = 0;
+    int draws = 0;
     do
         got = getrandom(sipKey, sizeof sipKey, GRND_NONBLOCK);
-    while (got < 0 && errno == EINTR);
+    while (got < 0 && errno == EINTR && ++draws < kDraws);
     if (got == static_cast<ssize_t>(sizeof sipKey))
         return;
     timespec now{};
@@ -140,6 +146,17 @@ bool SectionIndex::sameName(const char *record, const char *name, std::size_t le
     return order == 0 && record[length] == '\0';
 }
 
+uint64_t SectionIndex::key()
+{
+    return uint64_t{sipKey[1]} << 32 | sipKey[0];
+}
+
+void SectionIndex::setKey(uint64_t key)
+{
+    sipKey[0] = static_cast<uint32_t>(key);
+    sipKey[1] = static_cast<uint32_t>(key >> 32);
+}
+
 // The order of the tree: by hash, then by name, the name of `length` bytes
 // before the record's when it is a prefix of it.
 int SectionIndex::compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
@@ -203,6 +220,7 @@ uint32_t SectionIndex::addNode(char *record, uint32_t hash)
         const uint32_t room = nodeRoom_ == 0 ? kChainMax : 2 * nodeRoom_;
         std::unique_ptr<Node[]> fresh(new Node[room]);
         std::copy_n(nodes_.get(), nodeCount_, fresh.get());
+        nodesMoved_ += nodeCount_;
         nodes_ = std::move(fresh);
         nodeRoom_ = room;
     }

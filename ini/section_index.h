@@ -58,8 +58,10 @@ public:
         return hash_ == keyedHash ? keyedHash(name, length) : hash_(name, length);
     }
 
-    // The names compared so far, by find and add.
+    // The names compared so far, by find and add, and the tree's nodes
+    // copied as its array grew: what opening costs beyond its own work.
     uint64_t comparisons() const { return comparisons_; }
+    uint64_t nodesMoved() const { return nodesMoved_; }
 
     static uint32_t keyedHash(const char *name, std::size_t length);
     // keyedHash of the name with its ASCII letters lowered, which lowers
@@ -69,6 +71,11 @@ public:
     // Whether the record's name is the `length` bytes at name, whatever
     // their ASCII case when fold.
     static bool sameName(const char *record, const char *name, std::size_t length, bool fold);
+
+    // The process's key, and a test's way to hash under another: the hash
+    // must depend on the key, or names found offline would collide again.
+    static uint64_t key();
+    static void setKey(uint64_t key);
 
 private:
     struct Node {
@@ -99,6 +106,7 @@ private:
     uint32_t nodeRoom_ = 0;
     uint32_t root_ = 0;
     mutable uint64_t comparisons_ = 0;
+    uint64_t nodesMoved_ = 0;
 };
 
 } // namespace direrizi

@@ -118,6 +118,10 @@ const ErrorCase errorCases[] = {
      "test.ini:1: carriage return not followed by a line feed"},
     {"a carriage return at the very end", "[s]\nk=v\r", 2,
      "test.ini:2: carriage return not followed by a line feed"},
+    {"a carriage return alone as the last line", "[s]\nk=1\n\r", 3,
+     "test.ini:3: carriage return not followed by a line feed"},
+    {"a carriage return alone as the only byte", "\r", 1,
+     "test.ini:1: carriage return not followed by a line feed"},
     {"a NUL after a stray carriage return weighs more", "[s]\nk=\r1\0\r\n"s, 2,
      "test.ini:2: NUL byte in the line"},
     {"a NUL after an entry name over the limit weighs more", "[s]\n" + longName + "n=1\0\n"s,
@@ -131,6 +135,16 @@ const ErrorCase errorCases[] = {
      "test.ini:2: carriage return not followed by a line feed"},
     {"a stray carriage return outweighs a section name over the limit",
      "[" + longName + "n]\r\r\n", 1, "test.ini:1: carriage return not followed by a line feed"},
+    // Of the line's own faults, the first in it.
+    {"a section name over the limit outweighs text after its bracket",
+     "[" + longName + "n] x\n", 1, "test.ini:1: section name is 1004 bytes long, more than 1003"},
+    {"a section name over the limit outweighs text right after its bracket",
+     "k=1\n[ " + longName + "n ]x]\n", 2,
+     "test.ini:2: section name is 1004 bytes long, more than 1003"},
+    {"a section name over the limit outweighs text after it on the last line",
+     "[" + longName + "n] x", 1, "test.ini:1: section name is 1004 bytes long, more than 1003"},
+    {"text after a bracket at the limit", "[" + longName + "] x\n", 1,
+     "test.ini:1: text after the ']' of a section line"},
 };
 
 class Rejected : public ::testing::TestWithParam<ErrorCase> {};

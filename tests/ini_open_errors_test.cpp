@@ -64,6 +64,10 @@ TEST(ErrorFields, TellTheReasonAndOsErrorApartFromTheName)
     const int hungUp = hungUpTerminal();
     ASSERT_GE(hungUp, 0) << "no terminal to read from";
     const char *const notEntry = "line is neither a section, an entry with '=', nor a comment";
+    TempFile hugeFile("");
+    ASSERT_EQ(truncate(hugeFile.path(), static_cast<off_t>(INI_SIZE_MAX) + 1), 0); // sparse
+    const std::string tooLarge =
+        "longer than the " + std::to_string(INI_SIZE_MAX) + " bytes that an INI file may have";
     const struct {
         const char *behaviour;
         std::function<IniStatus(IniHandle *, IniError *)> open;
@@ -98,6 +102,12 @@ TEST(ErrorFields, TellTheReasonAndOsErrorApartFromTheName)
         {"a syntax error in a text",
          [](IniHandle *ini, IniError *e) { return iniFileOpenText("k=1\n[s", 6, "t", ini, e); },
          INI_ERROR_SYNTAX, 2, 0, "section line without ']'", "t:2: section line without ']'"},
+        {"a file past the size limit",
+         [&](IniHandle *ini, IniError *e) { return iniFileOpen(hugeFile.path(), ini, e); },
+         INI_ERROR_TOO_LARGE, 0, 0, tooLarge, hugeFile.path() + ": "s + tooLarge},
+        {"a text past the size limit", // never read, so any address will do
+         [](IniHandle *ini, IniError *e) { return iniFileOpenText("", INI_SIZE_MAX + 1, "t", ini, e); },
+         INI_ERROR_TOO_LARGE, 0, 0, tooLarge, "t: " + tooLarge},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.behaviour);

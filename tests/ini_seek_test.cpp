@@ -93,6 +93,8 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
         ASSERT_TRUE(input.feed(text.data(), text.data() + text.size()) && input.finish());
         const uint64_t opening = file->index.comparisons();
         EXPECT_LE(opening, bound);
+        // The tree's array doubles as it grows: fewer moves than nodes.
+        EXPECT_LE(file->index.nodesMoved(), kSections);
         const IniHandle ini = direrizi::handleOf(file.release());
         EXPECT_EQ(entriesOf(ini, "s4321"), (Names{"e", "f"}));
         EXPECT_EQ(entriesOf(ini, "s65535"), Names{"e"});

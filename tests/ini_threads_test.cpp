@@ -73,4 +73,37 @@ TEST(Threads, ListingsOnDifferentHandlesRunAtOnce)
     EXPECT_EQ(listed, expected);
 }
 
+// A handle opened in one thread and read in another, both ways: the key
+// its names were hashed with is the process's, not the opening thread's.
+TEST(Threads, AHandleOpenedInOneThreadIsReadInAnother)
+{
+    std::string text;
+    Names sections;
+    for (int s = 0; s < 200; ++s) {
+        sections.push_back("section " + std::to_string(s));
+        text += "[" + sections.back() + "]\nk" + std::to_string(s) + "=1\n";
+    }
+    const auto opened = [&text] {
+        IniHandle ini = nullptr;
+        EXPECT_EQ(iniFileOpenText(text.data(), text.size(), "t.ini", &ini, nullptr), INI_OK);
+        return ini;
+    };
+    const auto read = [&sections](IniHandle ini) {
+        Names found;
+        for (const std::string &section : sections)
+            if (iniObjectSeek(ini, section.c_str()) == 1)
+                found.push_back(section);
+        return found;
+    };
+    IniHandle fromThread = nullptr;
+    std::thread([&] { fromThread = opened(); }).join();
+    EXPECT_EQ(read(fromThread), sections);
+    iniFileClose(fromThread);
+    IniHandle fromMain = opened();
+    Names inThread;
+    std::thread([&] { inThread = read(fromMain); }).join();
+    EXPECT_EQ(inThread, sections);
+    iniFileClose(fromMain);
+}
+
 } // namespace

@@ -77,4 +77,29 @@ TEST(Sse2, AMachineWithItMarksTextBy32Bytes)
     }
 }
 
+// Searches that start anywhere near the end of a stretch, up to the end
+// itself, of every length that fills or leaves part of the last word. The
+// marks are on the heap, their equals signs last, so that the sanitizers
+// see a window that reads past them.
+TEST(Marks, ASearchNearTheEndOfAStretchReadsOnlyItsMarks)
+{
+    constexpr std::size_t kSpan = direrizi::ByteMarks::kSpan;
+    auto marks = std::make_unique<direrizi::ByteMarks>();
+    for (const std::size_t length : {kSpan, kSpan - 1, kSpan - 32, std::size_t{96}, std::size_t{64},
+                                     std::size_t{33}, std::size_t{32}, std::size_t{2}}) {
+        std::string text(length, 'a');
+        text[length - 2] = '=';
+        text[length - 1] = '\n';
+        (void)marks->mark(text.data(), length);
+        const char *const end = text.data() + length;
+        for (std::size_t back = 0; back <= std::min<std::size_t>(length, 100); ++back) {
+            const char *const from = end - back;
+            EXPECT_EQ(marks->nextLineFeed(from, end), back >= 1 ? end - 1 : end)
+                << length << " bytes, " << back << " from the end";
+            EXPECT_EQ(marks->nextEquals(from, end), back >= 2 ? end - 2 : end)
+                << length << " bytes, " << back << " from the end";
+        }
+    }
+}
+
 } // namespace

@@ -88,8 +88,13 @@ _list_entries()
             --skip-bad-lines --bare-names --help --version' -- "$cur")
         return
     fi
+    # A word that begins with - goes after --, or as ./-FILE, so that it is
+    # not taken as options.
+    local dashes=""
+    $options_end || dashes="-- "
     if ((${#operands[@]} == 0)); then
         _filedir
+        [[ -n $dashes ]] && COMPREPLY=("${COMPREPLY[@]/#-/./-}")
         return
     fi
     local wanted=2
@@ -120,7 +125,10 @@ _list_entries()
         done < <("$1" --values --literal -z "${reading[@]}" -- "$file" "$section" 2>/dev/null)
     fi
     for name in "${names[@]}"; do
-        [[ $name == "$prefix"* ]] && COMPREPLY+=("$(printf %q "$name")")
+        [[ $name == "$prefix"* ]] || continue
+        name=$(printf %q "$name")
+        [[ $name == -* ]] && name=$dashes$name
+        COMPREPLY+=("$name")
     done
 } &&
     complete -F _list_entries list-entries

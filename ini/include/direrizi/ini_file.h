@@ -52,7 +52,10 @@
  * Whatever the fault, the first in file order is the one reported and
  * nothing after it is read: a line's fault is known at the line's end, a NUL
  * byte at once, so a fault on the line that would pass INI_COUNT_MAX is that
- * line's own.
+ * line's own. Within one line a NUL byte outweighs every other fault, and a
+ * CR not followed by LF every fault but a NUL, wherever they are in the
+ * line; of the rest the first in the line is reported, so that a section
+ * name longer than INI_NAME_MAX outweighs text after its ']'.
  *
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same

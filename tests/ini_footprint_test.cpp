@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// What an open handle holds of the process: its address space, which a
+// 32-bit caller has little of, and the heap it gives back when closed. The
+// sanitizers and memcheck map and allocate in their own way, so the
+// address space is measured only in a plain run; leaks they see
+// themselves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ini_test_support.h"
+#include <direrizi/ini_file.h>
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The process's address space, from /proc/self/statm.
+std::size_t addressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool mappedAsUsual()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    return !kSanitized && (preload == nullptr || std::strstr(preload, "vgpreload") == nullptr);
+}
+
+std::vector<IniHandle> openAll(const std::string &text, int count)
+{
+    std::vector<IniHandle> handles(static_cast<std::size_t>(count));
+    for (IniHandle &ini : handles)
+        EXPECT_EQ(iniFileOpenText(text.data(), text.size(), "t.ini", &ini, nullptr), INI_OK);
+    return handles;
+}
+
+void closeAll(const std::vector<IniHandle> &handles)
+{
+    for (IniHandle ini : handles)
+        iniFileClose(ini);
+}
+
+// A small file takes its chunks from the heap, not whole huge pages.
+TEST(Footprint, ASmallFileTakesLittleAddressSpace)
+{
+    if (!mappedAsUsual())
+        GTEST_SKIP() << "the sanitizers and memcheck map memory their own way";
+    const std::string text = "[s]\na=1\nb=2\nc=3\n";
+    const std::size_t before = addressSpace();
+    const std::vector<IniHandle> handles = openAll(text, 4);
+    const std::size_t held = addressSpace() - before;
+    closeAll(handles);
+    EXPECT_LT(held, kMiB) << held / 1024 << " KiB for four handles of three names";
+}
+
+// Past its first 8 MiB, a store's chunks are whole huge pages: each holds
+// the address space of its bytes and no more, the last chunk's unused
+// part (under 4 MiB) included.
+TEST(Footprint, ALargeFileHoldsTheAddressSpaceOfItsNames)
+{
+    if (!mappedAsUsual())
+        GTEST_SKIP() << "the sanitizers and memcheck map memory their own way";
+    std::string text = "[s]\n";
+    const std::string name(990, 'n');
+    while (text.size() < 17 * 1000 * 1000)
+        text += name + std::to_string(text.size()) + "=\n";
+    constexpr int kHandles = 8;
+    const std::size_t before = addressSpace();
+    const std::vector<IniHandle> handles = openAll(text, kHandles);
+    const std::size_t each = (addressSpace() - before) / kHandles;
+    closeAll(handles);
+    std::printf("[ mapped   ] %zu KiB a handle for %zu KiB of names\n", each / 1024,
+                text.size() / 1024);
+    EXPECT_LE(each, text.size() + 5 * kMiB)
+        << each / kMiB << " MiB a handle for " << text.size() / kMiB << " MiB of names";
+}
+
+// The heap in use, the blocks that malloc maps for itself included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// Opening and closing gives the heap back whole, also in a plain run.
+TEST(Footprint, ClosingGivesTheHeapBack)
+{
+    std::string big = "[s]\n";
+    while (big.size() < 3 * kMiB)
+        big += "entry " + std::to_string(big.size()) + "=1\n";
+    for (const std::string &text : {std::string("[s]\na=1\n[t]\nb=2\n"), big}) {
+        closeAll(openAll(text, 1)); // what the first open sets up for good
+        const std::size_t before = heapInUse();
+        for (int i = 0; i < 20; ++i)
+            closeAll(openAll(text, 1));
+        const std::size_t after = heapInUse();
+        EXPECT_LE(after, before + 4096) << after - before << " bytes of heap kept, "
+                                        << text.size() << " bytes of text";
+    }
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+// The section index by itself: the keyed hash, as a function of its key and
+// of each bit of a name, and the tree that takes the names a full chain
+// leaves over, fed records as the parser lays them down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "section_index.h"
+
+namespace {
+
+using direrizi::SectionIndex;
+using namespace std::string_literals;
+
+uint32_t hashOf(const std::string &name)
+{
+    return SectionIndex::keyedHash(name.data(), name.size());
+}
+
+// The key back as it was, whatever a test set.
+class KeyedHash : public ::testing::Test {
+protected:
+    void TearDown() override { SectionIndex::setKey(drawn_); }
+    const uint64_t drawn_ = SectionIndex::key();
+};
+
+// Names of each length up to three words and a tail, of low and high bytes
+// (a byte from 0x80 on must not spill into the others as it widens).
+std::vector<std::string> sampleNames()
+{
+    std::vector<std::string> names;
+    for (std::size_t length = 0; length <= 13; ++length) {
+        names.emplace_back(length, 'a');
+        names.emplace_back(length, '\xff');
+        names.emplace_back(length, '\0');
+    }
+    names.emplace_back("section name");
+    return names;
+}
+
+// Drawn once for the process: a key left at zero would hash as a fixed,
+// unkeyed function, and names found offline to collide would collide here.
+TEST_F(KeyedHash, TheKeyIsDrawn)
+{
+    EXPECT_NE(drawn_, 0u);
+}
+
+// The key read back is the key set, each of its halves in place: the
+// tests put the process's key back with it.
+TEST_F(KeyedHash, TheKeySetIsTheKeyReadBack)
+{
+    for (const uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{1} << 32, ~uint64_t{0},
+                               uint64_t{0x0123456789ABCDEF}}) {
+        SectionIndex::setKey(key);
+        EXPECT_EQ(SectionIndex::key(), key) << std::hex << key;
+    }
+}
+
+// HalfSipHash-1-3 as published, 32-bit result: the values from a model of
+// its description, apart from this code. A slip in a rotation or a
+// constant would leave a hash that still mixes, but not the one the
+// index's claims rest on.
+TEST_F(KeyedHash, IsHalfSipHash13)
+{
+    const struct {
+        uint64_t key; // the first word of the key in its low half
+        std::string name;
+        uint32_t hash;
+    } rows[] = {
+        {0x0000000000000000, ""s, 0xB650BF13},
+        {0x0000000000000000, "a"s, 0x86839D13},
+        {0x0000000000000000, "ab"s, 0x474243E1},
+        {0x0000000000000000, "abc"s, 0xED2C44B6},
+        {0x0000000000000000, "abcd"s, 0x44C7EE3B},
+        {0x0000000000000000, "abcde"s, 0xA35F4BDF},
+        {0x0000000000000000, "section name"s, 0x9D7D8E84},
+        {0x0000000000000000, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0x5E586101},
+        {0x0000000000000000, "\xff\xff\xff\xff\xff\xff\xff"s, 0xC83510D6},
+        {0x0706050403020100, ""s, 0x5814C896},
+        {0x0706050403020100, "a"s, 0xFB64F026},
+        {0x0706050403020100, "ab"s, 0x272C58B9},
+        {0x0706050403020100, "abc"s, 0xC3085039},
+        {0x0706050403020100, "abcd"s, 0x0936B8A7},
+        {0x0706050403020100, "abcde"s, 0x84A351D6},
+        {0x0706050403020100, "section name"s, 0x839AB0C1},
+        {0x0706050403020100, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0xD0257B04},
+        {0x0706050403020100, "\xff\xff\xff\xff\xff\xff\xff"s, 0x389F99A4},
+        {0xFFFFFFFFFFFFFFFF, ""s, 0x549EC317},
+        {0xFFFFFFFFFFFFFFFF, "a"s, 0x47FBF713},
+        {0xFFFFFFFFFFFFFFFF, "ab"s, 0xE38615F0},
+        {0xFFFFFFFFFFFFFFFF, "abc"s, 0xBA2591DE},
+        {0xFFFFFFFFFFFFFFFF, "abcd"s, 0xEA849C68},
+        {0xFFFFFFFFFFFFFFFF, "abcde"s, 0x97D98F6C},
+        {0xFFFFFFFFFFFFFFFF, "section name"s, 0x3888D943},
+        {0xFFFFFFFFFFFFFFFF, "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"s, 0xA25342CF},
+        {0xFFFFFFFFFFFFFFFF, "\xff\xff\xff\xff\xff\xff\xff"s, 0xBC733CE9},
+    };
+    for (const auto &row : rows) {
+        SectionIndex::setKey(row.key);
+        EXPECT_EQ(hashOf(row.name), row.hash)
+            << std::hex << "key " << row.key << ", " << std::dec << row.name.size() << " bytes";
+    }
+}
+
+// Each bit of the key changes the hash of every name. (Two hashes agree by
+// chance once in 2^32.)
+TEST_F(KeyedHash, EachBitOfTheKeyChangesEveryHash)
+{
+    for (const std::string &name : sampleNames()) {
+        SectionIndex::setKey(drawn_);
+        const uint32_t hash = hashOf(name);
+        for (int bit = 0; bit < 64; ++bit) {
+            SectionIndex::setKey(drawn_ ^ uint64_t{1} << bit);
+            EXPECT_NE(hashOf(name), hash) << name.size() << " bytes, key bit " << bit;
+        }
+    }
+}
+
+// Each bit of each byte, and the length, change the hash under one key.
+TEST_F(KeyedHash, EachBitOfANameAndItsLengthChangeItsHash)
+{
+    for (const uint64_t key : {drawn_, uint64_t{0}, ~uint64_t{0}}) {
+        SectionIndex::setKey(key);
+        for (const std::string &name : sampleNames()) {
+            const uint32_t hash = hashOf(name);
+            EXPECT_NE(hashOf(name + (name.empty() ? 'a' : name.back())), hash) << name.size() << " bytes, one more";
+            for (std::size_t i = 0; i < name.size(); ++i)
+                for (int bit = 0; bit < 8; ++bit) {
+                    std::string other = name;
+                    other[i] = static_cast<char>(other[i] ^ 1 << bit);
+                    EXPECT_NE(hashOf(other), hash)
+                        << name.size() << " bytes, byte " << i << " bit " << bit;
+                }
+        }
+    }
+}
+
+uint32_t sameHash(const char *, std::size_t)
+{
+    return 0x5EC7;
+}
+
+// Two hashes, by the last byte, so that the tree orders by hash and name.
+uint32_t twoHashes(const char *name, std::size_t length)
+{
+    return length != 0 && (name[length - 1] & 1) != 0 ? 0xFFFFFFFFu : 0x5EC7;
+}
+
+// Section records, as the parser stores them.
+class Records {
+public:
+    char *add(const std::string &name)
+    {
+        auto &record = records_.emplace_back(direrizi::sectionRecordSize(name.size()));
+        direrizi::storeSectionRecord(record.data(), name.data(), name.size());
+        return record.data();
+    }
+
+private:
+    std::vector<std::vector<char>> records_;
+};
+
+// Names that begin each other, differ in their last byte alone, or hold
+// bytes on both sides of 0x80, all hashed alike: past the first chain's
+// worth, the tree must keep one order of them all.
+std::vector<std::string> prefixNames()
+{
+    std::vector<std::string> names = {"",    "p",    "pp",      "ppp",   "pppp", "pq",
+                                      "pqp", "q",    "qp",      "p\x01", "p\x7f", "p\x80",
+                                      "p\xff", "\xff", "\xff\xff", "o",   "pz",   "ppq"};
+    for (int i = 0; i < 40; ++i)
+        names.push_back(std::string(static_cast<std::size_t>(i % 5 + 1), 'p') +
+                        std::to_string(i));
+    return names;
+}
+
+// Every name of the set added, in several orders, with several hashes; then
+// each found as its own record, and none of its prefixes or extensions that
+// is not in the set.
+TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
+{
+    const std::vector<std::string> names = prefixNames();
+    std::vector<std::vector<std::string>> orders(7, names);
+    std::reverse(orders[1].begin(), orders[1].end());
+    std::sort(orders[2].begin(), orders[2].end());
+    std::mt19937 random(29); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same orders each run
+    for (std::size_t o = 3; o < orders.size(); ++o)
+        std::shuffle(orders[o].begin(), orders[o].end(), random);
+    for (const auto hash : {sameHash, twoHashes})
+        for (std::size_t o = 0; o < orders.size(); ++o) {
+            SectionIndex index(hash);
+            Records records;
+            std::vector<const char *> added;
+            for (const std::string &name : orders[o]) {
+                const uint32_t h = index.hash(name.data(), name.size());
+                ASSERT_EQ(index.find(name.data(), name.size(), h), nullptr) << "order " << o;
+                added.push_back(records.add(name));
+                index.add(const_cast<char *>(added.back()), h);
+            }
+            for (std::size_t i = 0; i < orders[o].size(); ++i) {
+                const std::string &name = orders[o][i];
+                EXPECT_EQ(index.find(name.data(), name.size(), index.hash(name.data(), name.size())),
+                          added[i])
+                    << "order " << o << ", name '" << name << "'";
+                for (const std::string &other : {name + '\x01', name + 'p', name + '\xff',
+                                                 name.substr(0, name.size() / 2)}) {
+                    if (std::find(names.begin(), names.end(), other) != names.end())
+                        continue;
+                    EXPECT_EQ(index.find(other.data(), other.size(),
+                                         index.hash(other.data(), other.size())),
+                              nullptr)
+                        << "order " << o << ", name '" << other << "'";
+                }
+            }
+        }
+}
+
+// Under the keyed hash, chains hold one to two records on average, so
+// that a name not there compares with one or two names, and one that is
+// there with one or two, ahead of it in its chain: every bucket must be in
+// use. Half of them left unused would double those counts.
+TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
+{
+    for (const std::size_t count : {std::size_t{5000}, std::size_t{100000}}) {
+        SectionIndex index;
+        Records records;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < count; ++i) {
+            names.push_back("section " + std::to_string(i));
+            index.add(records.add(names.back()),
+                      index.hash(names.back().data(), names.back().size()));
+        }
+        const auto found = [&index](const std::string &name) {
+            return index.find(name.data(), name.size(), index.hash(name.data(), name.size()));
+        };
+        ASSERT_TRUE(std::none_of(names.begin(), names.end(),
+                                 [&found](const std::string &name) { return found(name + "x"); }));
+        const uint64_t missing = index.comparisons();
+        ASSERT_TRUE(std::all_of(names.begin(), names.end(), found));
+        std::printf("[ chains   ] %zu sections: %llu compared to miss each, %llu in all to find "
+                    "each too\n",
+                    count, static_cast<unsigned long long>(missing),
+                    static_cast<unsigned long long>(index.comparisons()));
+        EXPECT_LE(missing, uint64_t{2} * count) << count << " sections";
+        EXPECT_LE(index.comparisons(), uint64_t{4} * count) << count << " sections";
+    }
+}
+
+} // namespace
