@@ -17,3 +17,7 @@ ini=$work/app.ini
 quoted() { ls -d --quoting-style=shell-escape-always -- "$1"; }
 
 cut_note="the list was cut"
+# The INI layer's limit, from its one source.
+# shellcheck disable=SC2034 # for the groups that tell it
+size_max=$(sed -n 's/^#define INI_SIZE_MAX ((size_t)\([0-9]*\)).*/\1/p' \
+    "$source_dir/ini/include/direrizi/ini_file.h")
