@@ -7,6 +7,7 @@
 #define OPEN_OPTIONS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,8 +21,45 @@
 constexpr uint32_t kAllFlags =
     INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
 
+// How many inputs ran with each combination, told on stderr as the fuzzer
+// exits, so that a run shows that it reached every dialect.
+class FlagsTally {
+public:
+    static FlagsTally &get()
+    {
+        static FlagsTally tally;
+        return tally;
+    }
+
+    void count(uint32_t flags) { ++runs_[flags & kAllFlags]; }
+
+private:
+    FlagsTally() { (void)std::atexit([] { get().tell(); }); }
+
+    void tell() const
+    {
+        uint64_t python = 0;
+        uint64_t all = 0;
+        for (uint32_t flags = 0; flags <= kAllFlags; ++flags) {
+            all += runs_[flags];
+            python += (flags & INI_DIALECT_PYTHON) != 0 ? runs_[flags] : 0;
+        }
+        (void)std::fprintf(stderr, "inputs by flags: default dialect %llu, python dialect %llu;",
+                           static_cast<unsigned long long>(all - python),
+                           static_cast<unsigned long long>(python));
+        for (uint32_t flags = 0; flags <= kAllFlags; ++flags)
+            (void)std::fprintf(stderr, " 0x%02x:%llu", static_cast<unsigned>(flags),
+                               static_cast<unsigned long long>(runs_[flags]));
+        (void)std::fprintf(stderr, "\n");
+    }
+
+    uint64_t runs_[kAllFlags + 1] = {};
+};
+
+// The flags of an input, counted.
 inline uint32_t flagsOf(uint8_t byte)
 {
+    FlagsTally::get().count(byte);
     return byte & kAllFlags;
 }
 
@@ -98,7 +136,7 @@ ValueRead checkedValue(uint8_t pick, Call call)
 {
     const ValueRead sized = readValue(0, call);
     const int32_t need = sized.result;
-    const ValueRead whole = readValue(need > 0 ? need : 1, call);
+    ValueRead whole = readValue(need > 0 ? need : 1, call);
     if (whole.result != need ||
         (need > 0 ? whole.text.size() + 1 != static_cast<std::size_t>(need)
                   : !whole.text.empty()))
