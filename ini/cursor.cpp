@@ -3,6 +3,7 @@
 // A seek hashes the name once and compares it with the few sections in its
 // bucket; every cursor step is constant time. None allocates, so none can
 // fail.
+#include <algorithm>
 #include <cstring>
 
 #include "ini_document.h"
@@ -50,6 +51,42 @@ const char *findSection(const Document *ini, const char *objectName)
     return ini->index.find(objectName, length, ini->index.hash(objectName, length));
 }
 
+// The record after an entry, whether or not entries carry values.
+const char *afterAnyEntry(const Document *ini, const char *entry)
+{
+    return ini->values ? afterValuedEntry(entry) : afterEntry(entry);
+}
+
+// The value calls' buffer contract (ini_file.h): as much as fits before a
+// NUL, and the bytes the whole value needs; or a status, with an empty text.
+int32_t deliverValue(const Document *ini, const char *entry, char *value, int32_t valueSize)
+{
+    int32_t result = INI_VALUE_MISSING;
+    uint32_t length = 0;
+    const char *bytes = nullptr;
+    if (!ini->values) {
+        result = INI_VALUE_NOT_KEPT;
+    } else if (entry != nullptr) {
+        const char *field = valueField(entry);
+        length = valueLength(field);
+        if (length == kNoValue) {
+            result = INI_VALUE_NONE;
+            length = 0;
+        } else {
+            bytes = valueBytes(field);
+            // Less than INT32_MAX: a value is shorter than its input.
+            result = static_cast<int32_t>(length + 1);
+        }
+    }
+    if (valueSize > 0) {
+        const uint32_t copied = std::min(length, static_cast<uint32_t>(valueSize - 1));
+        if (copied > 0)
+            std::memcpy(value, bytes, copied);
+        value[copied] = '\0';
+    }
+    return result;
+}
+
 } // namespace
 
 int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
@@ -90,7 +127,7 @@ int32_t iniPropertyNext(IniHandle ini) noexcept
 {
     Document *doc = document(ini);
     if (doc->property != nullptr)
-        doc->property = following(afterEntry(doc->property));
+        doc->property = following(afterAnyEntry(doc, doc->property));
     return doc->property != nullptr ? 1 : 0;
 }
 
@@ -120,4 +157,27 @@ int32_t iniObjectNext(IniHandle ini) noexcept
     if (doc->object != nullptr)
         doc->object = following(nextSection(doc->object));
     return doc->object != nullptr ? 1 : 0;
+}
+
+int32_t iniPropertyValue(IniHandle ini, char *value, int32_t valueSize) noexcept
+{
+    const Document *doc = document(ini);
+    return deliverValue(doc, doc->property, value, valueSize);
+}
+
+// The section's entries in file order, across its runs, the last of the
+// name kept: the one configparser and git give.
+int32_t iniValueLookup(IniHandle ini, const char *objectName, const char *propertyName,
+                       char *value, int32_t valueSize) noexcept
+{
+    const Document *doc = document(ini);
+    const char *found = nullptr;
+    if (doc->values) {
+        const std::size_t length = std::strlen(propertyName);
+        for (const char *e = firstEntry(findSection(doc, objectName)); e != nullptr;
+             e = following(afterValuedEntry(e)))
+            if (SectionIndex::sameName(e, propertyName, length, doc->ignoreCase))
+                found = e;
+    }
+    return deliverValue(doc, found, value, valueSize);
 }

@@ -19,6 +19,8 @@ struct Document {
     NameStore entries;  // entry runs
     NameStore sections; // section records in file order, then the end mark
     SectionIndex index;
+    bool values = false;     // entries carry their values (INI_KEEP_VALUES)
+    bool ignoreCase = false; // names match whatever their ASCII case (INI_IGNORE_CASE)
 
     const char *property = nullptr; // entry under the cursor, or nullptr past the end
     const char *current = nullptr;  // the record iniObjectSeek found, or nullptr

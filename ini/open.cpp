@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "reasons.h"
 #include "text_input.h"
 
 using namespace direrizi;
@@ -53,9 +54,33 @@ IniStatus report(IniError *error, IniStatus status, const char *name, int32_t li
 
 IniStatus tooLarge(IniError *error, const char *name)
 {
-    const std::string reason = "longer than the " + std::to_string(INI_SIZE_MAX) +
-                               " bytes that an INI file may have";
-    return report(error, INI_ERROR_TOO_LARGE, name, 0, reason.c_str());
+    return report(error, INI_ERROR_TOO_LARGE, name, 0, reasons::inputTooLong().c_str());
+}
+
+constexpr uint32_t kKnownFlags =
+    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
+
+// The flags of an open: 0 for none, which is the default open.
+uint32_t flagsOf(const IniOptions *options)
+{
+    return options == nullptr ? 0 : options->flags;
+}
+
+IniStatus badOptions(IniError *error, const char *name, uint32_t flags)
+{
+    return report(error, INI_ERROR_OPTIONS, name, 0,
+                  reasons::unknownFlags(flags & ~kKnownFlags).c_str());
+}
+
+// A handle for the open's options, whose parser they choose.
+std::unique_ptr<Document> documentFor(uint32_t flags)
+{
+    auto file = std::make_unique<Document>();
+    file->values = (flags & INI_KEEP_VALUES) != 0;
+    file->ignoreCase = (flags & INI_IGNORE_CASE) != 0;
+    if (file->ignoreCase)
+        file->index.foldCase();
+    return file;
 }
 
 IniStatus readFailed(IniError *error, const char *name, int osError)
@@ -71,7 +96,8 @@ IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error
     return INI_OK;
 }
 
-IniStatus failed(const TextInput &parser, const char *name, IniError *error)
+template <typename Input>
+IniStatus failed(const Input &parser, const char *name, IniError *error)
 {
     const IniParser::Failure &f = parser.failure();
     return report(error, f.status, name, f.line, f.reason.c_str());
@@ -83,18 +109,11 @@ IniStatus failed(const TextInput &parser, const char *name, IniError *error)
 // limit. A bad line at the start of an endless or slow input is told at
 // once. A regular file's size is known before reading, a pipe's only by
 // reading, and no more than one byte past the limit is read.
-IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
+// The bytes of fd, through one buffer, into the parser: INI_OK once all
+// are read and parsed.
+template <typename Input>
+IniStatus readFd(int fd, const char *name, Input &parser, IniError *error)
 {
-    // What is read is what lies past the descriptor's offset, not the whole file.
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const off_t offset = lseek(fd, 0, SEEK_CUR);
-        const off_t left = info.st_size - (offset > 0 ? offset : 0);
-        if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
-            return tooLarge(error, name);
-    }
-    auto file = std::make_unique<Document>();
-    TextInput parser(*file);
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
     std::size_t total = 0;
     for (;;) {
@@ -116,19 +135,79 @@ IniStatus openFd(int fd, const char *name, IniHandle *ini, IniError *error)
     }
     if (!parser.finish())
         return failed(parser, name, error);
+    return INI_OK;
+}
+
+// Reads fd through one buffer and parses each read's bytes as they come,
+// so that it stops at the first fault in file order: a line that breaks
+// the format (known at the line's end, a NUL at once), a read error, or a
+// limit. A bad line at the start of an endless or slow input is told at
+// once. A regular file's size is known before reading, a pipe's only by
+// reading, and no more than one byte past the limit is read.
+IniStatus openFd(int fd, const char *name, const IniOptions *options, IniHandle *ini,
+                 IniError *error)
+{
+    const uint32_t flags = flagsOf(options);
+    if ((flags & ~kKnownFlags) != 0)
+        return badOptions(error, name, flags);
+    // What is read is what lies past the descriptor's offset, not the whole file.
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t offset = lseek(fd, 0, SEEK_CUR);
+        const off_t left = info.st_size - (offset > 0 ? offset : 0);
+        if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
+            return tooLarge(error, name);
+    }
+    auto file = documentFor(flags);
+    IniStatus status = INI_OK;
+    if (flags == 0) {
+        TextInput<IniParser> parser(*file);
+        status = readFd(fd, name, parser, error);
+    } else {
+        TextInput<LineParser> parser(*file, *options);
+        status = readFd(fd, name, parser, error);
+    }
+    return status == INI_OK ? opened(std::move(file), ini, error) : status;
+}
+
+template <typename Input>
+bool parseText(Input &parser, const char *text, std::size_t length)
+{
+    return parser.feed(text, text + length) && parser.finish();
+}
+
+IniStatus openText(const char *text, std::size_t length, const char *name,
+                   const IniOptions *options, IniHandle *ini, IniError *error)
+{
+    const uint32_t flags = flagsOf(options);
+    if ((flags & ~kKnownFlags) != 0)
+        return badOptions(error, name, flags);
+    if (length > INI_SIZE_MAX)
+        return tooLarge(error, name);
+    auto file = documentFor(flags);
+    if (flags == 0) {
+        TextInput<IniParser> parser(*file);
+        if (!parseText(parser, text, length))
+            return failed(parser, name, error);
+    } else {
+        TextInput<LineParser> parser(*file, *options);
+        if (!parseText(parser, text, length))
+            return failed(parser, name, error);
+    }
     return opened(std::move(file), ini, error);
 }
 
-IniStatus openText(const char *text, std::size_t length, const char *name, IniHandle *ini,
-                   IniError *error)
+IniStatus openPath(const char *path, const IniOptions *options, IniHandle *ini, IniError *error)
 {
-    if (length > INI_SIZE_MAX)
-        return tooLarge(error, name);
-    auto file = std::make_unique<Document>();
-    TextInput parser(*file);
-    if (!parser.feed(text, text + length) || !parser.finish())
-        return failed(parser, name, error);
-    return opened(std::move(file), ini, error);
+    const uint32_t flags = flagsOf(options);
+    if ((flags & ~kKnownFlags) != 0)
+        return badOptions(error, path, flags);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return readFailed(error, path, errno);
+    const IniStatus status = openFd(fd, path, options, ini, error);
+    (void)close(fd); // read only: all it held has been read
+    return status;
 }
 
 // Only allocation throws in this layer; whatever it throws is reported as
@@ -140,7 +219,7 @@ IniStatus guarded(const char *name, IniHandle *ini, IniError *error, Open open) 
     try {
         return open();
     } catch (...) {
-        return report(error, INI_ERROR_MEMORY, name, 0, "out of memory");
+        return report(error, INI_ERROR_MEMORY, name, 0, reasons::kOutOfMemory);
     }
 }
 
@@ -149,24 +228,36 @@ IniStatus guarded(const char *name, IniHandle *ini, IniError *error, Open open) 
 IniStatus iniFileOpenText(const char *text, size_t length, const char *name, IniHandle *ini,
                           IniError *error) noexcept
 {
-    return guarded(name, ini, error, [=] { return openText(text, length, name, ini, error); });
+    return iniFileOpenTextWith(text, length, name, nullptr, ini, error);
 }
 
 IniStatus iniFileOpenFd(int fd, const char *name, IniHandle *ini, IniError *error) noexcept
 {
-    return guarded(name, ini, error, [=] { return openFd(fd, name, ini, error); });
+    return iniFileOpenFdWith(fd, name, nullptr, ini, error);
 }
 
 IniStatus iniFileOpen(const char *path, IniHandle *ini, IniError *error) noexcept
 {
-    return guarded(path, ini, error, [=] {
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return readFailed(error, path, errno);
-        const IniStatus status = openFd(fd, path, ini, error);
-        (void)close(fd); // read only: all it held has been read
-        return status;
-    });
+    return iniFileOpenWith(path, nullptr, ini, error);
+}
+
+IniStatus iniFileOpenTextWith(const char *text, size_t length, const char *name,
+                              const IniOptions *options, IniHandle *ini, IniError *error) noexcept
+{
+    return guarded(name, ini, error,
+                   [=] { return openText(text, length, name, options, ini, error); });
+}
+
+IniStatus iniFileOpenFdWith(int fd, const char *name, const IniOptions *options, IniHandle *ini,
+                            IniError *error) noexcept
+{
+    return guarded(name, ini, error, [=] { return openFd(fd, name, options, ini, error); });
+}
+
+IniStatus iniFileOpenWith(const char *path, const IniOptions *options, IniHandle *ini,
+                          IniError *error) noexcept
+{
+    return guarded(path, ini, error, [=] { return openPath(path, options, ini, error); });
 }
 
 const char *iniLibraryVersion() noexcept

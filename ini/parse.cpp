@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reasons.h"
+
 namespace direrizi {
 
 namespace {
@@ -78,6 +80,10 @@ const char *trimEnd(const char *p, const char *end)
 // failed (a limit).
 const char *IniParser::wholeLines(const char *p, const char *end)
 {
+    // A line whose leading blanks lead() began to count, in the last piece,
+    // is read on byte-wise, so that its indentation is whole.
+    if (indent_ != 0)
+        return p;
     for (;; ++line_) {
         const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (lineFeed == end)
@@ -111,6 +117,7 @@ const char *IniParser::wholeLines(const char *p, const char *end)
                 return p;
             if (!addSection(name, length))
                 return nullptr;
+            entryIndent_ = -1;
         } else {
             const char *equals = marks_.nextEquals(q, text);
             if (equals == text)
@@ -125,6 +132,7 @@ const char *IniParser::wholeLines(const char *p, const char *end)
                 return p;
             if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
                 return nullptr;
+            entryIndent_ = q - p;
         }
         p = lineFeed + 1;
     }
@@ -208,13 +216,7 @@ bool IniParser::finish()
     // A last line without its line feed.
     if ((state_ != State::Lead || strayReturn_) && !endLine())
         return false;
-    closeRun();
-    if (file_.sections.first() != nullptr) {
-        storeEndMark(file_.sections.reserve(kEndMarkSize));
-        file_.sections.commit(kEndMarkSize);
-    }
-    file_.entries.seal();
-    file_.sections.seal();
+    writer_.finish();
     return true;
 }
 
@@ -226,7 +228,9 @@ bool IniParser::finish()
 // lines that these states would read the same way.
 const char *IniParser::lead(const char *p, const char *end)
 {
+    const char *const start = p;
     p = skipBlanks(p, end);
+    indent_ += static_cast<std::size_t>(p - start);
     if (p == end || lineByte(p, end))
         return p;
     switch (*p) {
@@ -376,7 +380,7 @@ const char *IniParser::carriageReturn(const char *p, const char *end)
 // input of NULs, such as /dev/zero, is refused without reading on.
 const char *IniParser::nulByte()
 {
-    (void)fail("NUL byte in the line");
+    (void)fail(reasons::kNulByte);
     return nullptr;
 }
 
@@ -395,25 +399,34 @@ void IniParser::keep(const char *p, const char *end)
 bool IniParser::endLine()
 {
     const State state = state_;
+    const auto indent = static_cast<std::ptrdiff_t>(indent_);
     state_ = State::Lead;
+    indent_ = 0;
     if (strayReturn_)
-        return fail("carriage return not followed by a line feed");
+        return fail(reasons::kStrayReturn);
     switch (pending_) {
-    case Pending::TextAfter: return fail("text after the ']' of a section line");
+    case Pending::TextAfter: return fail(reasons::kTextAfterSection);
     case Pending::SectionTooLong: return tooLong("section");
     case Pending::EntryTooLong: return tooLong("entry");
     case Pending::None: break;
     }
     if (state == State::EntryName)
-        return fail("line is neither a section, an entry with '=', nor a comment");
+        return fail(entryIndent_ >= 0 && indent > entryIndent_ ? reasons::kNoEqualsDeeper
+                                                               : reasons::kNoEquals);
     if (state == State::SectionLead || state == State::SectionName)
-        return fail("section line without ']'");
+        return fail(reasons::kSectionWithoutClose);
     // Counted only now that the line is known to be good: a fault on the
     // line that would pass the count limit is that line's own.
-    if (sectionLine_ && !addSection(name_, trimmed_))
-        return false;
-    if (entryLine_ && !addEntry(name_, trimmed_, false))
-        return false;
+    if (sectionLine_) {
+        if (!addSection(name_, trimmed_))
+            return false;
+        entryIndent_ = -1;
+    }
+    if (entryLine_) {
+        if (!addEntry(name_, trimmed_, false))
+            return false;
+        entryIndent_ = indent;
+    }
     sectionLine_ = entryLine_ = false;
     ++line_;
     return true;
@@ -427,46 +440,19 @@ bool IniParser::fail(const std::string &reason)
 
 bool IniParser::tooLong(const char *what)
 {
-    return fail(std::string(what) + " name is " + std::to_string(trimmed_) +
-                " bytes long, more than " + std::to_string(INI_NAME_MAX));
+    return fail(reasons::nameTooLong(what, trimmed_));
 }
 
 bool IniParser::overCount()
 {
-    failure_ = {INI_ERROR_TOO_LARGE, 0,
-                "more than the " + std::to_string(INI_COUNT_MAX) +
-                    " entries and sections that an INI file may have"};
+    failure_ = {INI_ERROR_TOO_LARGE, 0, reasons::tooManyRecords()};
     return false;
 }
 
-// The record of the section called name, added if new; nullptr past the
-// count limit.
-char *IniParser::sectionNamed(const char *name, std::size_t length)
-{
-    const uint32_t hash = file_.index.hash(name, length);
-    if (char *known = file_.index.find(name, length, hash))
-        return known;
-    if (!counted())
-        return nullptr;
-    const std::size_t size = sectionRecordSize(length);
-    char *record = file_.sections.reserve(size);
-    storeSectionRecord(record, name, length);
-    file_.sections.commit(size);
-    file_.index.add(record, hash);
-    return record;
-}
-
-// A section seen before is continued: its next run starts with the next
-// entry, wherever that lands.
+// Past the count limit no record is added.
 bool IniParser::addSection(const char *name, std::size_t length)
 {
-    char *record = sectionNamed(name, length);
-    if (record == nullptr)
-        return false;
-    if (record != section_)
-        closeRun();
-    section_ = record;
-    return true;
+    return writer_.addSection(name, length) || overCount();
 }
 
 // With overread, kShortName bytes may be read at name whatever its length:
@@ -475,49 +461,27 @@ bool IniParser::addSection(const char *name, std::size_t length)
 // out of it.
 inline bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
 {
-    if (!runOpen_ && !openRun())
+    if (!writer_.runOpen() && !openRun())
         return false;
     if (!counted())
         return false;
     char *at = file_.entries.reserve(std::max(entryRecordSize(length), kShortName));
     storeEntry<kShortName>(at, name, length, overread && length < kShortName);
     file_.entries.commit(entryRecordSize(length));
-    listBytes_ += static_cast<uint32_t>(length + 1); // as the list holds it, with its NUL
+    writer_.added(length);
     return true;
 }
 
 // A run of the current section begins at the next entry, in the section
-// named "" if none came before: the end record of the section's last run,
-// if it had one, becomes a jump to there. False past the count limit.
+// named "" if none came before. False past the count limit.
 bool IniParser::openRun()
 {
-    if (section_ == nullptr && (section_ = sectionNamed("", 0)) == nullptr)
-        return false;
+    if (!writer_.sectionOrUnnamed())
+        return overCount();
     // Where the entry goes, whether or not it fits the chunk: once it is
     // reserved there a jump cannot come between.
-    char *at = file_.entries.reserve(entryRecordSize(INI_NAME_MAX));
-    char *tail = sectionTail(section_);
-    if (tail == nullptr) {
-        runFirst_ = at;
-        listBytes_ = 0;
-    } else {
-        runFirst_ = runsFirstEntry(tail);
-        listBytes_ = runsListBytes(tail);
-        storeJump(tail, at);
-    }
-    runOpen_ = true;
+    writer_.openRun(file_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
     return true;
-}
-
-void IniParser::closeRun()
-{
-    if (!runOpen_)
-        return;
-    char *end = file_.entries.reserve(kEndRecordSize);
-    storeEndRecord(end, runFirst_, listBytes_);
-    file_.entries.commit(kEndRecordSize);
-    storeSectionTail(section_, end);
-    runOpen_ = false;
 }
 
 } // namespace direrizi

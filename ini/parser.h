@@ -10,6 +10,7 @@
 
 #include "byte_marks.h"
 #include "ini_document.h"
+#include "record_writer.h"
 
 namespace direrizi {
 
@@ -21,7 +22,7 @@ public:
         std::string reason;
     };
 
-    explicit IniParser(Document &file) : file_(file) {}
+    explicit IniParser(Document &file) : file_(file), writer_(file) {}
 
     // The next piece of the input, of any length. False once the input has
     // broken the format or a limit, as failure() says; no piece may follow
@@ -68,22 +69,14 @@ private:
     bool fail(const std::string &reason);
     bool tooLong(const char *what);
 
-    bool counted()
-    {
-        if (count_ < INI_COUNT_MAX) {
-            ++count_;
-            return true;
-        }
-        return overCount();
-    }
+    bool counted() { return writer_.counted() || overCount(); }
     bool overCount();
-    char *sectionNamed(const char *name, std::size_t length);
     bool addSection(const char *name, std::size_t length);
     bool addEntry(const char *name, std::size_t length, bool overread);
     bool openRun();
-    void closeRun();
 
     Document &file_;
+    RecordWriter writer_;
     Failure failure_;
 
     // The line being read.
@@ -96,6 +89,10 @@ private:
     bool sectionLine_ = false;
     bool entryLine_ = false; // its name is in name_, kept at the line's end
     int32_t line_ = 1;
+    std::size_t indent_ = 0;  // the line's leading blanks, as lead() skips them
+    // The indentation of the last entry line, or -1 after a section line:
+    // a deeper line that is no entry is told it may be a value's next line.
+    std::ptrdiff_t entryIndent_ = -1;
     std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
     std::size_t trimmed_ = 0; // up to its last non-blank byte
     char name_[INI_NAME_MAX + 1] = {};
@@ -103,13 +100,6 @@ private:
     const char *nextReturn_ = nullptr;
     bool clean_ = false; // the span holds neither NUL nor CR
     ByteMarks marks_;
-
-    // Where the entries go.
-    char *section_ = nullptr;   // the current section's record
-    bool runOpen_ = false;
-    const char *runFirst_ = nullptr; // the section's first entry
-    uint32_t listBytes_ = 0;         // the section's entry list so far
-    uint32_t count_ = 0;             // entries and sections
 };
 
 } // namespace direrizi

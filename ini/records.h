@@ -29,6 +29,21 @@
 // of its whole entry list, names and NULs. So an entry costs its name and
 // a NUL, and a section at most one end record.
 //
+// A handle opened with INI_KEEP_VALUES (Document::values) keeps each
+// entry's value after its name, and nowhere else:
+//
+//   entry       +------+----+--------+---------------------+
+//   with value  | name | \0 | length | value, length bytes |  name + 1 + 4 + length
+//               +------+----+--------+---------------------+
+//
+// length is a uint32_t (a value of a file within INI_SIZE_MAX is shorter
+// than that), or kNoValue, with no value bytes, for an entry that has no
+// value at all (a bare name); an empty value is length 0. The value may
+// hold any byte but NUL, CR among them, and LF where the python dialect
+// joins lines; since nothing walks a store byte by byte, only a record's
+// first byte (its name's) tells what it is. Such an entry costs 4 bytes
+// more than its name, its NUL and its value.
+//
 // The section store holds a record for each section, in file order, and
 // after the last an end mark:
 //
@@ -100,6 +115,52 @@ inline void storeEntry(char *at, const char *name, std::size_t length, bool move
 inline const char *afterEntry(const char *entry)
 {
     return entry + std::strlen(entry) + 1;
+}
+
+// Entries that carry a value.
+
+constexpr uint32_t kNoValue = UINT32_MAX;
+constexpr std::size_t kValueField = sizeof(uint32_t);
+
+constexpr std::size_t valuedEntryRecordSize(std::size_t length, std::size_t valueLength)
+{
+    return length + 1 + kValueField + valueLength;
+}
+
+// valueLength is kNoValue, with value unread, for an entry with no value.
+inline void storeValuedEntry(char *at, const char *name, std::size_t length, const char *value,
+                             uint32_t valueLength)
+{
+    storeEntry(at, name, length);
+    std::memcpy(at + length + 1, &valueLength, sizeof valueLength);
+    if (valueLength != kNoValue)
+        std::memcpy(at + length + 1 + kValueField, value, valueLength);
+}
+
+// The value field of an entry, past its name and NUL.
+inline const char *valueField(const char *entry)
+{
+    return afterEntry(entry);
+}
+
+inline uint32_t valueLength(const char *field)
+{
+    uint32_t length;
+    std::memcpy(&length, field, sizeof length);
+    return length;
+}
+
+inline const char *valueBytes(const char *field)
+{
+    return field + kValueField;
+}
+
+// The record after an entry that carries a value.
+inline const char *afterValuedEntry(const char *entry)
+{
+    const char *field = valueField(entry);
+    const uint32_t length = valueLength(field);
+    return field + kValueField + (length == kNoValue ? 0 : length);
 }
 
 // Jumps.

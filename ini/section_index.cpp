@@ -65,6 +65,57 @@ struct SipState {
     }
 };
 
+// The ASCII capitals of a word, four bytes at once, lowered: a byte gets
+// 0x20 when it is at least 'A' and at most 'Z', which its low seven bits
+// tell without a carry into the next byte, and its top bit is clear.
+uint32_t lowerWord(uint32_t m)
+{
+    const uint32_t low = m & 0x7F7F7F7Fu;
+    const uint32_t fromA = low + 0x3F3F3F3Fu; // top bit set when >= 'A'
+    const uint32_t pastZ = low + 0x25252525u; // top bit set when > 'Z'
+    const uint32_t capital = fromA & ~pastZ & ~m & 0x80808080u;
+    return m | capital >> 2;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+template <bool kFold>
+uint32_t sipHash(const char *name, std::size_t length)
+{
+    SipState s{sipKey[0], sipKey[1], sipKey[0] ^ 0x6c796765u, sipKey[1] ^ 0x74656462u};
+    const char *const wordsEnd = name + (length & ~std::size_t{3});
+    for (; name != wordsEnd; name += 4) {
+        uint32_t m;
+        std::memcpy(&m, name, sizeof m);
+        s.absorb(kFold ? lowerWord(m) : m);
+    }
+    uint32_t last = static_cast<uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < (length & 3); ++i)
+        last |= static_cast<uint32_t>(static_cast<unsigned char>(kFold ? lower(name[i]) : name[i]))
+                << (8 * i);
+    s.absorb(last);
+    s.v2 ^= 0xFF;
+    s.round();
+    s.round();
+    s.round();
+    return s.v1 ^ s.v3;
+}
+
+// strncmp's order over the names as if lowered.
+int foldedCompare(const char *a, const char *b, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto x = static_cast<unsigned char>(lower(a[i]));
+        const auto y = static_cast<unsigned char>(lower(b[i]));
+        if (x != y || x == 0)
+            return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 // HalfSipHash-1-3: SipHash in 32-bit words, as Linux hashes its tables with
@@ -73,22 +124,20 @@ struct SipState {
 // flooding, and the trees bound what a key found out would allow.
 uint32_t SectionIndex::keyedHash(const char *name, std::size_t length)
 {
-    SipState s{sipKey[0], sipKey[1], sipKey[0] ^ 0x6c796765u, sipKey[1] ^ 0x74656462u};
-    const char *const wordsEnd = name + (length & ~std::size_t{3});
-    for (; name != wordsEnd; name += 4) {
-        uint32_t m;
-        std::memcpy(&m, name, sizeof m);
-        s.absorb(m);
-    }
-    uint32_t last = static_cast<uint32_t>(length) << 24;
-    for (std::size_t i = 0; i < (length & 3); ++i)
-        last |= static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
-    s.absorb(last);
-    s.v2 ^= 0xFF;
-    s.round();
-    s.round();
-    s.round();
-    return s.v1 ^ s.v3;
+    return sipHash<false>(name, length);
+}
+
+uint32_t SectionIndex::foldedHash(const char *name, std::size_t length)
+{
+    return sipHash<true>(name, length);
+}
+
+bool SectionIndex::sameName(const char *record, const char *name, std::size_t length, bool fold)
+{
+    // Both stop at the record's NUL, so they read no further than the
+    // record whatever the length.
+    const int order = fold ? foldedCompare(record, name, length) : std::strncmp(record, name, length);
+    return order == 0 && record[length] == '\0';
 }
 
 // The order of the tree: by hash, then by name, the name of `length` bytes
@@ -99,7 +148,7 @@ int SectionIndex::compare(uint32_t hash, const char *name, std::size_t length, u
     if (hash != nodeHash)
         return hash < nodeHash ? -1 : 1;
     ++comparisons_;
-    const int order = std::strncmp(name, record, length);
+    const int order = fold_ ? foldedCompare(name, record, length) : std::strncmp(name, record, length);
     return order != 0 ? order : record[length] == '\0' ? 0 : -1;
 }
 
@@ -107,11 +156,9 @@ char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash) co
 {
     if (buckets_ == nullptr)
         return nullptr;
-    // strncmp stops at the record's NUL, so it reads no further than the
-    // record whatever the length.
     for (char *r = buckets_[hash & mask_]; r != nullptr; r = sectionChain(r)) {
         ++comparisons_;
-        if (std::strncmp(r, name, length) == 0 && r[length] == '\0')
+        if (sameName(r, name, length, fold_))
             return r;
     }
     return root_ == 0 ? nullptr : findInTree(name, length, hash);

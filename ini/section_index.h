@@ -28,6 +28,16 @@ public:
     // With the keyed hash, or any other (a test's).
     explicit SectionIndex(Hash hashing = keyedHash) : hash_(hashing) {}
 
+    // Names match whatever their ASCII case from here on (INI_IGNORE_CASE):
+    // they are hashed and compared as if lowered, each record keeping its
+    // name as written. Only before the first add, and only with the keyed
+    // hash.
+    void foldCase()
+    {
+        fold_ = true;
+        hash_ = foldedHash;
+    }
+
     // The record of the section called by the `length` bytes at name, or
     // nullptr; the hash is hash()'s of that name. Allocates nothing.
     char *find(const char *name, std::size_t length, uint32_t hash) const;
@@ -52,6 +62,13 @@ public:
     uint64_t comparisons() const { return comparisons_; }
 
     static uint32_t keyedHash(const char *name, std::size_t length);
+    // keyedHash of the name with its ASCII letters lowered, which lowers
+    // as it reads, so that nothing is copied.
+    static uint32_t foldedHash(const char *name, std::size_t length);
+
+    // Whether the record's name is the `length` bytes at name, whatever
+    // their ASCII case when fold.
+    static bool sameName(const char *record, const char *name, std::size_t length, bool fold);
 
 private:
     struct Node {
@@ -73,6 +90,7 @@ private:
     void rehash(uint32_t buckets);
 
     Hash hash_;
+    bool fold_ = false;
     std::unique_ptr<char *[]> buckets_;
     uint32_t mask_ = 0;
     uint32_t count_ = 0;

@@ -5,7 +5,10 @@ set(ini_sources
   ${CMAKE_CURRENT_LIST_DIR}/name_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/section_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/byte_marks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reasons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/record_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf16.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp

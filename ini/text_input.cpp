@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reasons.h"
+
 namespace direrizi {
 
 namespace {
@@ -27,26 +29,33 @@ constexpr Mark kMarks[] = {
     {{0xFF, 0xFE}, 2, true},
 };
 
-} // namespace
-
 // What the first bytes say, or Unknown while more of them could say
 // otherwise. Input without a UTF-16 or UTF-32 mark is read as it is, never
 // guessed at.
-TextInput::Encoding TextInput::sniff(bool ended)
+TextEncoding sniffHead(const unsigned char *head, std::size_t length, bool ended)
 {
     for (const Mark &mark : kMarks) {
-        const std::size_t n = std::min(headLength_, mark.length);
-        if (std::memcmp(head_, mark.bytes, n) != 0)
+        const std::size_t n = std::min(length, mark.length);
+        if (std::memcmp(head, mark.bytes, n) != 0)
             continue;
         if (n == mark.length)
-            return mark.utf16 ? Encoding::Utf16 : Encoding::Utf32;
+            return mark.utf16 ? TextEncoding::Utf16 : TextEncoding::Utf32;
         if (!ended)
-            return Encoding::Unknown;
+            return TextEncoding::Unknown;
     }
-    return Encoding::Utf8;
+    return TextEncoding::Utf8;
 }
 
-bool TextInput::feed(const char *p, const char *end)
+} // namespace
+
+template <typename Parser>
+typename TextInput<Parser>::Encoding TextInput<Parser>::sniff(bool ended)
+{
+    return sniffHead(head_, headLength_, ended);
+}
+
+template <typename Parser>
+bool TextInput<Parser>::feed(const char *p, const char *end)
 {
     if (encoding_ == Encoding::Utf8)
         return parser_.feed(p, end);
@@ -61,7 +70,8 @@ bool TextInput::feed(const char *p, const char *end)
     return encoding_ == Encoding::Unknown || begin(held, p, end);
 }
 
-bool TextInput::finish()
+template <typename Parser>
+bool TextInput<Parser>::finish()
 {
     if (encoding_ == Encoding::Unknown) {
         encoding_ = sniff(true);
@@ -76,12 +86,13 @@ bool TextInput::finish()
 
 // The input from its first byte, once the head tells its encoding: the
 // held bytes of the head, from earlier pieces, then the piece [p, end).
-bool TextInput::begin(std::size_t held, const char *p, const char *end)
+template <typename Parser>
+bool TextInput<Parser>::begin(std::size_t held, const char *p, const char *end)
 {
     const auto *head = reinterpret_cast<const char *>(head_);
     switch (encoding_) {
     case Encoding::Utf32:
-        return parser_.reject("UTF-32 input is not read, only UTF-8 and UTF-16");
+        return parser_.reject(reasons::kUtf32);
     case Encoding::Utf16: {
         decoder_.emplace(head_[0] == 0xFF ? Utf16Decoder::Order::LittleEndian
                                           : Utf16Decoder::Order::BigEndian);
@@ -98,7 +109,8 @@ bool TextInput::begin(std::size_t held, const char *p, const char *end)
     return (held == 0 || parser_.feed(head, head + held)) && parser_.feed(p, end);
 }
 
-bool TextInput::transcode(const char *p, const char *end)
+template <typename Parser>
+bool TextInput<Parser>::transcode(const char *p, const char *end)
 {
     while (p < end) {
         const char *sliceEnd = p + std::min(kSlice, static_cast<std::size_t>(end - p));
@@ -111,5 +123,8 @@ bool TextInput::transcode(const char *p, const char *end)
     }
     return true;
 }
+
+template class TextInput<IniParser>;
+template class TextInput<LineParser>;
 
 } // namespace direrizi

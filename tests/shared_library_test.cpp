@@ -60,6 +60,14 @@ TEST(SharedLibraries, FindEachNamePlainAndInItsVersionNode)
     EXPECT_EQ(open, ini.versioned<decltype(iniFileOpenText)>("iniFileOpenText",
                                                              "DIRERIZI_INI_1.0"));
     EXPECT_STREQ(version(), DIRERIZI_VERSION_STRING);
+    // The calls added in 1.1 are in their own node, which inherits 1.0's.
+    for (const char *name : {"iniFileOpenWith", "iniFileOpenFdWith", "iniFileOpenTextWith",
+                             "iniPropertyValue", "iniValueLookup"}) {
+        void *found = ini.plain<void>(name);
+        EXPECT_NE(found, nullptr) << name;
+        EXPECT_EQ(found, ini.versioned<void>(name, "DIRERIZI_INI_1.1")) << name;
+        EXPECT_EQ(ini.versioned<void>(name, "DIRERIZI_INI_1.0"), nullptr) << name;
+    }
 
     // The two, as loaded, list a section together.
     IniHandle handle = nullptr;

@@ -42,7 +42,9 @@
  * a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) is refused at line 1.
  *
  * Opening fails, naming the line, on a line that is none of the above (such
- * as a line with no '='), a '[' without ']', text after the ']', a name longer
+ * as a line with no '='; when it is indented deeper than the entry line
+ * before it, with only blank or comment lines between, the reason adds that
+ * a value over several lines needs INI_DIALECT_PYTHON), a '[' without ']', text after the ']', a name longer
  * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
@@ -194,33 +196,84 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *
  * INI_KEEP_VALUES     keeps each entry's value for iniPropertyValue and
  *                     iniValueLookup. A value is the text after the
- *                     separator with surrounding blanks trimmed. Without it
- *                     the handle holds names only.
+ *                     separator with surrounding blanks trimmed; in the
+ *                     default format the separator is the first '=', and a
+ *                     ';' or '#' after it is part of the value (no comment
+ *                     is taken off a value). Without it the handle holds
+ *                     names only. Values of UTF-16 input are given in UTF-8,
+ *                     as names are; INI_SIZE_MAX and INI_COUNT_MAX hold as
+ *                     they do for names, and a value's bytes are bounded by
+ *                     the input's. The handle then holds each value's bytes
+ *                     and 4 bytes more an entry beside what is said at
+ *                     INI_COUNT_MAX; while the open reads a line that goes
+ *                     on over pieces of the input, and while a python value
+ *                     goes on over lines, it also holds that line or value
+ *                     once more, until its record is written whole.
  * INI_DIALECT_PYTHON  reads the file as Python's configparser reads it with
- *                     strict=False, interpolation=None and optionxform=str:
- *                     '=' or ':' separates, whichever comes first; a line
- *                     indented deeper than the line that began an entry goes
- *                     on with its value, joined with LF, blank lines inside
- *                     included and those at its end dropped; a comment is a
- *                     line whose first non-blank byte is ';' or '#', and
- *                     never ends a value; a section line is '[', a name of
- *                     one byte or more and the line's last ']', the name
- *                     kept as written and anything after that ']' ignored;
- *                     every entry must follow a section line, and no name
- *                     may be empty. [DEFAULT] is a section like any other.
+ *                     strict=False, interpolation=None and optionxform=str,
+ *                     and a default section that no file names, line by
+ *                     line in this order:
+ *                     - a line whose first non-blank byte is ';' or '#' is
+ *                       a comment, and neither adds to a value nor ends it;
+ *                     - a line of blanks only adds an empty line to the
+ *                       value of the entry being read, if it has one;
+ *                     - a line indented deeper than the last line that was
+ *                       none of these, nor such a line itself, goes on with
+ *                       the value of the entry being read (the last entry
+ *                       since the last section line), its text trimmed and
+ *                       joined with LF; the empty lines at a value's end
+ *                       are dropped. Indentation counts leading blanks. A
+ *                       deeper line after an entry with no value (below)
+ *                       is a fault of its own, where configparser fails;
+ *                     - '[', a name of one byte or more and the line's
+ *                       last ']' (after trimming) is a section line, its
+ *                       name kept as written, blanks and all, and anything
+ *                       after that ']' ignored; [DEFAULT] is a section like
+ *                       any other, and a section that appears again
+ *                       continues the first;
+ *                     - any other line before the first section line is a
+ *                       fault ("entry before the first section line");
+ *                     - else an entry: its name is the text before the
+ *                       first '=' or ':', whichever comes first, trimmed,
+ *                       and may not be empty; its value the rest, trimmed;
+ *                       a line with neither is a fault.
  *                     Blanks are the ASCII bytes that Python strips: space,
- *                     tab, VT, FF and 0x1C to 0x1F.
+ *                     tab, VT, FF and 0x1C to 0x1F. Python also strips
+ *                     non-ASCII white space (U+00A0, U+2028, ...), which is
+ *                     text here: the one way the dialect departs from
+ *                     configparser. The rules of every dialect still hold:
+ *                     NUL, a CR not followed by LF, INI_NAME_MAX, the limits,
+ *                     UTF-16 by its mark, a UTF-8 mark skipped.
  * INI_BARE_NAMES      a line that is no section, comment or entry with a
  *                     separator is an entry with no value (git's booleans,
- *                     configparser's allow_no_value=True).
+ *                     configparser's allow_no_value=True), its name the
+ *                     line trimmed. In the default format a line that
+ *                     begins with '[' is still a section line, with its
+ *                     faults; in the python dialect "[]" or "[abc" is a
+ *                     bare name, as configparser reads it.
  * INI_IGNORE_CASE     section and entry names match whatever their ASCII
  *                     case, in iniObjectSeek, iniObjectMeasure and
  *                     iniValueLookup, and sections that differ only in case
  *                     are one section. Names are handed out as first written.
+ *                     Entries are not merged: each keeps its own name.
  * INI_SKIP_BAD_LINES  a line that breaks the format (of the dialect read) is
  *                     skipped and the open goes on; each one is told to
- *                     options->skipped, in file order. A NUL byte, a fault
+ *                     options->skipped, in file order, with the reason
+ *                     IniError would have had. A NUL byte, a fault
  *                     of the encoding and the limits still end the open.
+ *                     A skipped section line leaves the entries after it
+ *                     in the section before it. In the python dialect a
+ *                     skipped line sets the indentation as configparser's
+ *                     bad lines do, and keeps the entry being read, but
+ *                     for an entry with an empty name, which ends it (as
+ *                     configparser's does), and an entry whose name is too
+ *                     long, whose deeper lines are skipped with it.
+ *
+ * An open with any flag reads a line at a time; one without reads as the
+ * three opens above, at their cost. Faults come in the order above: the
+ * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
+ * the unknown bits), then the open of the file, then what reading finds,
+ * the first in file order.
  */
 #define INI_KEEP_VALUES 0x01u
 #define INI_DIALECT_PYTHON 0x02u

@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+#include "line_parser.h"
+
+#include <cstring>
+
+#include "reasons.h"
+
+namespace direrizi {
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr uint8_t kMarkSize = 3;
+
+// The default format's blanks.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// What Python's str.strip() takes off among ASCII bytes, but for CR and
+// LF, which end a line before it is read: space, tab, VT, FF and the four
+// separators 0x1C to 0x1F. The other blanks it strips are not ASCII, and
+// are text here (ini_file.h says so).
+bool isPythonBlank(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b == ' ' || b == '\t' || b == 0x0B || b == 0x0C || (b >= 0x1C && b <= 0x1F);
+}
+
+const char *find(const char *p, const char *end, char c)
+{
+    const void *at = p == end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return at == nullptr ? end : static_cast<const char *>(at);
+}
+
+template <bool (*kBlank)(char)>
+const char *skip(const char *p, const char *end)
+{
+    while (p < end && kBlank(*p))
+        ++p;
+    return p;
+}
+
+template <bool (*kBlank)(char)>
+const char *trim(const char *p, const char *end)
+{
+    while (end > p && kBlank(end[-1]))
+        --end;
+    return end;
+}
+
+std::size_t span(const char *p, const char *end)
+{
+    return static_cast<std::size_t>(end - p);
+}
+
+} // namespace
+
+LineParser::LineParser(Document &file, const IniOptions &options)
+    : file_(file), writer_(file), python_((options.flags & INI_DIALECT_PYTHON) != 0),
+      bare_((options.flags & INI_BARE_NAMES) != 0),
+      skip_((options.flags & INI_SKIP_BAD_LINES) != 0), skipped_(options.skipped),
+      context_(options.context)
+{
+}
+
+// A byte-order mark may come in more than one piece, as IniParser reads it.
+bool LineParser::feed(const char *p, const char *end)
+{
+    for (; !started_ && p < end; ++p) {
+        if (*p != kByteOrderMark[markBytes_])
+            return settleStart() && text(p, end);
+        started_ = ++markBytes_ == kMarkSize;
+    }
+    return text(p, end);
+}
+
+bool LineParser::settleStart()
+{
+    if (started_)
+        return true;
+    started_ = true;
+    return text(kByteOrderMark, kByteOrderMark + markBytes_);
+}
+
+// Lines that lie whole in the piece are read where they lie; the start of
+// one that goes on in the next piece is held until its end comes. A NUL
+// fails the open at once, before its line ends, as it does in IniParser.
+bool LineParser::text(const char *p, const char *end)
+{
+    const char *const nul = find(p, end, '\0');
+    const char *ret = find(p, end, '\r');
+    while (p < end) {
+        const char *const lineFeed = find(p, end, '\n');
+        if (nul < lineFeed)
+            return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
+        if (lineFeed == end) {
+            carry_.append(p, end);
+            return true;
+        }
+        if (ret < p)
+            ret = find(p, end, '\r');
+        bool good = false;
+        if (carry_.empty()) {
+            good = line(p, lineFeed, ret < lineFeed, true);
+        } else {
+            carry_.append(p, lineFeed);
+            good = line(carry_.data(), carry_.data() + carry_.size(),
+                        carry_.find('\r') != std::string::npos, true);
+            // A long line's room goes back rather than staying held.
+            if (carry_.capacity() > 2 * INI_READ_SIZE)
+                std::string().swap(carry_);
+            else
+                carry_.clear();
+        }
+        if (!good)
+            return false;
+        ++line_;
+        p = lineFeed + 1;
+    }
+    return true;
+}
+
+bool LineParser::finish()
+{
+    if (!settleStart())
+        return false;
+    // A last line without its line feed, where a CR at the end is stray.
+    if (!carry_.empty() && !line(carry_.data(), carry_.data() + carry_.size(),
+                                 carry_.find('\r') != std::string::npos, false))
+        return false;
+    flush();
+    writer_.finish();
+    return true;
+}
+
+// A line without its line feed, and without the CR before it when ended
+// by one; with `returns` when it holds a CR.
+bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
+{
+    if (returns) {
+        if (ended && end > p && end[-1] == '\r')
+            --end;
+        if (find(p, end, '\r') != end)
+            return bad(reasons::kStrayReturn);
+    }
+    return python_ ? pythonLine(p, end) : defaultLine(p, end);
+}
+
+// The default format, by IniParser's rules and in its order of faults.
+bool LineParser::defaultLine(const char *p, const char *end)
+{
+    const char *q = skip<isBlank>(p, end);
+    if (q == end || *q == ';' || *q == '#')
+        return true;
+    if (*q == '[') {
+        const char *close = find(q + 1, end, ']');
+        if (close == end)
+            return bad(reasons::kSectionWithoutClose);
+        const char *after = skip<isBlank>(close + 1, end);
+        if (after != end && *after != ';' && *after != '#')
+            return bad(reasons::kTextAfterSection);
+        const char *name = skip<isBlank>(q + 1, close);
+        const std::size_t length = span(name, trim<isBlank>(name, close));
+        if (length > INI_NAME_MAX)
+            return bad(reasons::nameTooLong("section", length));
+        entryIndent_ = -1;
+        return addSection(name, length);
+    }
+    const char *equals = find(q, end, '=');
+    if (equals == end && !bare_)
+        return bad(entryIndent_ >= 0 && q - p > entryIndent_ ? reasons::kNoEqualsDeeper
+                                                             : reasons::kNoEquals);
+    const std::size_t length = span(q, trim<isBlank>(q, equals));
+    if (length > INI_NAME_MAX)
+        return bad(reasons::nameTooLong("entry", length));
+    entryIndent_ = q - p;
+    if (equals == end)
+        return addEntry(q, length, nullptr, 0, false);
+    const char *value = skip<isBlank>(equals + 1, end);
+    return addEntry(q, length, value, span(value, trim<isBlank>(value, end)), true);
+}
+
+// The python dialect: configparser's _read, a line at a time, in its order
+// of tests (ini_file.h).
+bool LineParser::pythonLine(const char *p, const char *end)
+{
+    const char *s = skip<isPythonBlank>(p, end);
+    const char *t = trim<isPythonBlank>(s, end);
+    if (s == t) { // an empty line inside a value is kept in it
+        if (entryCurrent_ && pendingHasValue_ && !dropped_)
+            pendingValue_ += '\n';
+        return true;
+    }
+    if (*s == ';' || *s == '#')
+        return true;
+    const std::size_t indent = span(p, s);
+    if (inSection_ && entryCurrent_ && indent > indentLevel_) {
+        if (!pendingHasValue_)
+            return bad(reasons::kDeeperAfterBareName);
+        if (!dropped_) {
+            pendingValue_ += '\n';
+            pendingValue_.append(s, t);
+        }
+        return true;
+    }
+    indentLevel_ = indent; // a bad line's too, as configparser sets it
+    if (*s == '[' && t - s >= 3) {
+        // The name runs to the line's last ']', one byte at least.
+        const void *close = memrchr(s + 2, ']', span(s + 2, t));
+        if (close != nullptr) {
+            flush();
+            entryCurrent_ = false;
+            const std::size_t length = span(s + 1, static_cast<const char *>(close));
+            if (length > INI_NAME_MAX)
+                return bad(reasons::nameTooLong("section", length));
+            inSection_ = true;
+            return addSection(s + 1, length);
+        }
+    }
+    if (!inSection_)
+        return bad(reasons::kBeforeFirstSection);
+    const char *equals = find(s, t, '=');
+    const char *sep = find(s, equals, ':');
+    if (sep == t && !bare_)
+        return bad(reasons::kNoSeparator);
+    const char *nameEnd = trim<isPythonBlank>(s, sep);
+    flush();
+    if (nameEnd == s) { // configparser's empty name, which ends the entry before
+        entryCurrent_ = false;
+        return bad(reasons::kEmptyName);
+    }
+    const bool hasValue = sep != t;
+    const std::size_t length = span(s, nameEnd);
+    entryCurrent_ = true;
+    pendingHasValue_ = hasValue;
+    // A name too long is an entry that configparser would keep: the lines
+    // that go on with its value are skipped with it.
+    dropped_ = length > INI_NAME_MAX;
+    if (dropped_)
+        return bad(reasons::nameTooLong("entry", length));
+    if (!counted())
+        return false;
+    const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
+    hold(s, length, value, span(value, t), hasValue);
+    return true;
+}
+
+bool LineParser::bad(const std::string &reason)
+{
+    if (!skip_)
+        return fail(INI_ERROR_SYNTAX, reason);
+    if (skipped_ != nullptr)
+        skipped_(context_, line_, reason.c_str());
+    return true;
+}
+
+bool LineParser::fail(IniStatus status, const std::string &reason)
+{
+    failure_ = {status, status == INI_ERROR_SYNTAX ? line_ : 0, reason};
+    return false;
+}
+
+bool LineParser::overCount()
+{
+    return fail(INI_ERROR_TOO_LARGE, reasons::tooManyRecords());
+}
+
+bool LineParser::addSection(const char *name, std::size_t length)
+{
+    return writer_.addSection(name, length) || overCount();
+}
+
+// An entry of the default format, stored at once; one before any section
+// goes in the section named "".
+bool LineParser::addEntry(const char *name, std::size_t length, const char *value,
+                          std::size_t valueLength, bool hasValue)
+{
+    if (!writer_.sectionOrUnnamed())
+        return overCount();
+    if (!counted())
+        return false;
+    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue);
+    return true;
+}
+
+// A python entry, whose value may go on over the lines to come.
+void LineParser::hold(const char *name, std::size_t length, const char *value,
+                      std::size_t valueLength, bool hasValue)
+{
+    pendingName_.assign(name, length);
+    pendingValue_.assign(value, valueLength);
+    pending_ = true;
+    pendingHasValue_ = hasValue;
+}
+
+// The held entry, whole: its value less the empty lines at its end, as
+// configparser's rstrip leaves it.
+void LineParser::flush()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    std::size_t length = pendingValue_.size();
+    while (length > 0 && pendingValue_[length - 1] == '\n')
+        --length;
+    store(pendingName_.data(), pendingName_.size(), pendingValue_.data(),
+          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue);
+    if (pendingValue_.capacity() > 2 * INI_READ_SIZE)
+        std::string().swap(pendingValue_);
+}
+
+// The record, whole, in the current section's run: the first of a run
+// opens it where the record lands, as IniParser::openRun does.
+void LineParser::store(const char *name, std::size_t length, const char *value,
+                       uint32_t valueLength)
+{
+    const std::size_t size =
+        file_.values
+            ? valuedEntryRecordSize(length, valueLength == kNoValue ? 0 : valueLength)
+            : entryRecordSize(length);
+    char *at = file_.entries.reserve(size);
+    if (!writer_.runOpen())
+        writer_.openRun(at);
+    if (file_.values)
+        storeValuedEntry(at, name, length, value, valueLength);
+    else
+        storeEntry(at, name, length);
+    file_.entries.commit(size);
+    writer_.added(length);
+}
+
+} // namespace direrizi

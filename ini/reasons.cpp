@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "reasons.h"
+
+#include <cstdio>
+
+#include <direrizi/ini_file.h>
+
+namespace direrizi {
+namespace reasons {
+
+std::string nameTooLong(const char *what, std::size_t length)
+{
+    return std::string(what) + " name is " + std::to_string(length) + " bytes long, more than " +
+           std::to_string(INI_NAME_MAX);
+}
+
+std::string tooManyRecords()
+{
+    return "more than the " + std::to_string(INI_COUNT_MAX) +
+           " entries and sections that an INI file may have";
+}
+
+std::string inputTooLong()
+{
+    return "longer than the " + std::to_string(INI_SIZE_MAX) + " bytes that an INI file may have";
+}
+
+std::string unknownFlags(unsigned flags)
+{
+    char hex[16];
+    (void)std::snprintf(hex, sizeof hex, "0x%x", flags);
+    return std::string("options hold flags this library does not know: ") + hex;
+}
+
+} // namespace reasons
+} // namespace direrizi

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The reasons the parsers give for a line they refuse or skip, in one
+// place, so that both parsers word a fault alike and a dialect's new fault
+// reads as the old ones do. Reasons that carry a number are made by the
+// functions at the end.
+#ifndef REASONS_H
+#define REASONS_H
+
+#include <cstddef>
+#include <string>
+
+namespace direrizi {
+namespace reasons {
+
+constexpr const char kNulByte[] = "NUL byte in the line";
+constexpr const char kStrayReturn[] = "carriage return not followed by a line feed";
+constexpr const char kTextAfterSection[] = "text after the ']' of a section line";
+constexpr const char kSectionWithoutClose[] = "section line without ']'";
+constexpr const char kNoEquals[] = "line is neither a section, an entry with '=', nor a comment";
+// The same line in a file whose values go on over deeper lines: the hint
+// names the option, not any command's flag, which each caller words itself.
+constexpr const char kNoEqualsDeeper[] =
+    "line is neither a section, an entry with '=', nor a comment; "
+    "a value over several lines needs the python dialect (INI_DIALECT_PYTHON)";
+constexpr const char kNoSeparator[] =
+    "line is neither a section, an entry with '=' or ':', nor a comment";
+constexpr const char kBeforeFirstSection[] = "entry before the first section line";
+constexpr const char kEmptyName[] = "entry with an empty name";
+constexpr const char kDeeperAfterBareName[] =
+    "line indented deeper than an entry with no value, which no value can go on";
+constexpr const char kUtf32[] = "UTF-32 input is not read, only UTF-8 and UTF-16";
+constexpr const char kOutOfMemory[] = "out of memory";
+
+// "entry name is 2000 bytes long, more than 1024"; what is "entry" or "section".
+std::string nameTooLong(const char *what, std::size_t length);
+
+// The count and size limits of ini_file.h.
+std::string tooManyRecords();
+std::string inputTooLong();
+
+// Flags of IniOptions that this library does not know.
+std::string unknownFlags(unsigned flags);
+
+} // namespace reasons
+} // namespace direrizi
+
+#endif
