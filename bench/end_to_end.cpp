@@ -16,12 +16,12 @@
 //                             that offers none; --before adds a row for
 //                             another build of list-entries to the first
 //                             two tables, measured in the same turns
-//   end_to_end --open [--values] [--python] FILE SECTION
+//   end_to_end --open [--values=BYTES] [--python] FILE SECTION
 //                             opens FILE (keeping values, in the python
 //                             dialect) and writes SECTION's entry names,
 //                             each with a NUL, as list-entries --raw does;
-//                             with --values each name's value and a NUL
-//                             after it
+//                             with --values it reads each entry's value too,
+//                             and fails unless they hold BYTES bytes
 //   end_to_end --walk FILE    seeks and lists every section of FILE through
 //                             one handle, then through the seek floor;
 //                             prints the open's seconds and the best
@@ -40,9 +40,9 @@
 #include <utility>
 #include <vector>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,24 +67,27 @@ struct Run {
 };
 
 // Runs a program, found on PATH, with its output to outPath; its wall time
-// and its peak resident memory.
+// and its peak resident memory. Forked, not spawned: a child that shares
+// the bench's memory until it executes (as posix_spawn's does) reports the
+// bench's own peak as its own, and a forked one at most the bench's
+// resident memory at the fork, which the bench keeps small.
 Run runProgram(const std::vector<std::string> &args, const std::string &outPath)
 {
     std::vector<char *> argv(args.size() + 1, nullptr);
     std::transform(args.begin(), args.end(), argv.begin(),
                    [](const std::string &a) { return const_cast<char *>(a.c_str()); });
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
     Run run;
     const auto start = Clock::now();
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out >= 0 && dup2(out, 1) == 1)
+            execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
-    if (failed == 0 && wait4(child, &status, 0, &usage) == child) {
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
         run.seconds = secondsSince(start);
         run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
@@ -92,10 +95,35 @@ Run runProgram(const std::vector<std::string> &args, const std::string &outPath)
     return run;
 }
 
+// A small file's bytes.
 std::string readAll(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether two files hold the same bytes, read in pieces, so that the bench
+// holds no output whole: every program it runs starts as a copy of it.
+bool sameBytes(const std::string &a, const std::string &b)
+{
+    std::ifstream x(a, std::ios::binary);
+    std::ifstream y(b, std::ios::binary);
+    static char p[65536];
+    static char q[65536];
+    while (x && y) {
+        x.read(p, sizeof p);
+        y.read(q, sizeof q);
+        if (x.gcount() != y.gcount() ||
+            std::memcmp(p, q, static_cast<std::size_t>(x.gcount())) != 0)
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+uint64_t fileSize(const std::string &path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 // The memory bound: the names kept, and the values where they are kept, 16
@@ -196,28 +224,6 @@ bool listEntriesHas(const std::string &dir, const char *option)
     return has;
 }
 
-// The names and values of the listed section as `--open --values` writes
-// them, name, NUL, value, NUL: its names must be the list, and its values
-// as many bytes as the file's.
-bool valuesAreTheFiles(const std::string &out, const std::string &listed,
-                       const IniTextCounts &counts)
-{
-    std::string names;
-    uint64_t valueBytes = 0;
-    bool isName = true;
-    for (std::size_t at = 0; at < out.size(); isName = !isName) {
-        const std::size_t end = out.find('\0', at);
-        if (end == std::string::npos)
-            return false;
-        if (isName)
-            names.append(out, at, end + 1 - at);
-        else
-            valueBytes += end - at;
-        at = end + 1;
-    }
-    return isName && names == listed && valueBytes == counts.listedValueBytes;
-}
-
 bool endToEnd(const std::string &dir, const std::string &file, const IniTextCounts &counts)
 {
     const std::string file16 = dir + "/large-utf16le.ini";
@@ -232,7 +238,10 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
         {"  in UTF-16LE", {BENCH_LIST_ENTRIES, "--raw", "--size", size, file16, kListedSection},
          true},
         {"open, names", {self, "--open", file, kListedSection}, true},
-        {"open, values", {self, "--open", "--values", file, kListedSection}, false},
+        {"open, values",
+         {self, "--open", "--values=" + std::to_string(counts.listedValueBytes), file,
+          kListedSection},
+         true},
         {"open, python", {self, "--open", "--python", file, kListedSection}, true},
         {"format floor", {BENCH_FORMAT_FLOOR, file}, false},
         {"wc -l", {"wc", "-l", file}, false},
@@ -251,13 +260,13 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
                                                      file, kListedSection}, true));
     const bool ran = measure(programs, dir);
     bool same = ran;
-    const std::string listed = ran ? readAll(dir + "/out-list-entries") : std::string();
+    const std::string listed = dir + "/out-list-entries";
     for (const Program &p : programs)
         if (ran && p.listsTheSection)
-            same = same && readAll(dir + "/out-" + p.name) == listed;
-    same = same && listed.size() == counts.listedBytes;
-    const bool valuesRead =
-        ran && valuesAreTheFiles(readAll(dir + "/out-open, values"), listed, counts);
+            same = same && sameBytes(dir + "/out-" + p.name, listed);
+    same = same && fileSize(listed) == counts.listedBytes;
+    // The open keeping values read them all, or it would have failed.
+    const bool valuesRead = ran;
     const bool floorWorked = ran && floorDidTheWork(dir + "/out-format floor", counts);
     for (const Program &p : programs)
         (void)std::remove((dir + "/out-" + p.name).c_str()); // the directory goes anyway
@@ -448,6 +457,13 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
     return met;
 }
 
+// This process's peak resident memory, as wait4 would give it now.
+double peakResidentMiB()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024 : 0;
+}
+
 // The child's side of the section table.
 int walk(const char *path)
 {
@@ -475,6 +491,8 @@ int walk(const char *path)
         }
         best = std::min(best, secondsSince(start));
     }
+    // The peak so far is the layer's; the floor's copy of the names comes on top.
+    const double peakMiB = peakResidentMiB();
     // The same walk through the floor of a seek, built from the handle.
     const SeekFloor floor(ini);
     iniFileClose(ini);
@@ -486,14 +504,15 @@ int walk(const char *path)
             return 1;
         floorBest = std::min(floorBest, secondsSince(start));
     }
-    std::printf("%.6f %.3f %.3f\n", openSeconds, best * 1e9 / static_cast<double>(sections),
-                floorBest * 1e9 / static_cast<double>(sections));
+    std::printf("%.6f %.3f %.3f %.3f\n", openSeconds, best * 1e9 / static_cast<double>(sections),
+                floorBest * 1e9 / static_cast<double>(sections), peakMiB);
     return 0;
 }
 
 // The child's side of the opens with options: the listed section's names,
-// as list-entries --raw writes them, and with values each one's value.
-int openAndList(uint32_t flags, const char *path, const char *section)
+// as list-entries --raw writes them; with values, each entry's value is
+// read whole too, and the open fails unless they add up to valueBytes.
+int openAndList(uint32_t flags, const char *path, const char *section, uint64_t valueBytes)
 {
     const IniOptions options{flags, nullptr, nullptr};
     IniHandle ini = nullptr;
@@ -502,27 +521,29 @@ int openAndList(uint32_t flags, const char *path, const char *section)
         (void)std::fprintf(stderr, "%s\n", error.message);
         return 1;
     }
-    std::string out;
-    if ((flags & INI_KEEP_VALUES) == 0) {
-        out.resize(static_cast<std::size_t>(iniObjectMeasure(ini, section)) + 1);
-        int32_t position = 0;
-        out.resize(static_cast<std::size_t>(_direrizi_GetEntries(
-            ini, section, out.data(), static_cast<int32_t>(out.size()), &position)));
-    } else {
-        char name[INI_NAME_MAX + 1];
+    std::string out(static_cast<std::size_t>(iniObjectMeasure(ini, section)) + 1, '\0');
+    int32_t position = 0;
+    out.resize(static_cast<std::size_t>(_direrizi_GetEntries(
+        ini, section, out.data(), static_cast<int32_t>(out.size()), &position)));
+    if ((flags & INI_KEEP_VALUES) != 0) {
         std::vector<char> value(256);
+        uint64_t read = 0;
         iniObjectSeek(ini, section);
         for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-            iniProperty(ini, name);
             int32_t need = iniPropertyValue(ini, value.data(), static_cast<int32_t>(value.size()));
             if (need > static_cast<int32_t>(value.size())) {
                 value.resize(static_cast<std::size_t>(need));
                 need = iniPropertyValue(ini, value.data(), need);
             }
-            if (need < 1)
+            if (need < 1 || std::strlen(value.data()) + 1 != static_cast<std::size_t>(need))
                 return 1; // every entry of the bench's files has a value
-            out.append(name, std::strlen(name) + 1);
-            out.append(value.data(), static_cast<std::size_t>(need));
+            read += static_cast<uint64_t>(need) - 1;
+        }
+        if (read != valueBytes) {
+            (void)std::fprintf(stderr, "%s: %llu bytes of values, not %llu\n", path,
+                               static_cast<unsigned long long>(read),
+                               static_cast<unsigned long long>(valueBytes));
+            return 1;
         }
     }
     iniFileClose(ini);
@@ -539,7 +560,7 @@ struct WalkResult {
     Run run;
 };
 
-// The section walk of `file` in a child of its own, for its peak memory;
+// The section walk of `file` in a child of its own, for the layer's peak memory;
 // the better of this run and the one in result is kept.
 bool walkFile(const std::string &file, WalkResult &result)
 {
@@ -548,7 +569,8 @@ bool walkFile(const std::string &file, WalkResult &result)
     double openSeconds = 0;
     double nsPerSection = 0;
     double floorNsPerSection = 0;
-    std::istringstream(readAll(out)) >> openSeconds >> nsPerSection >> floorNsPerSection;
+    double peakMiB = 0;
+    std::istringstream(readAll(out)) >> openSeconds >> nsPerSection >> floorNsPerSection >> peakMiB;
     (void)std::remove(out.c_str());
     // Each the best of its runs: the floor's best need not be the layer's
     // run's, and noise only ever adds.
@@ -556,6 +578,7 @@ bool walkFile(const std::string &file, WalkResult &result)
         result.openSeconds = openSeconds;
         result.nsPerSection = nsPerSection;
         result.run = run;
+        result.run.peakMiB = peakMiB;
     }
     if (run.ok && (result.floorNsPerSection == 0 || floorNsPerSection < result.floorNsPerSection))
         result.floorNsPerSection = floorNsPerSection;
@@ -640,12 +663,19 @@ int main(int argc, char **argv)
         return walk(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--open") == 0) {
         uint32_t flags = 0;
+        uint64_t valueBytes = 0;
         int i = 2;
-        for (; i < argc - 2; ++i)
-            flags |= std::strcmp(argv[i], "--values") == 0   ? INI_KEEP_VALUES
-                     : std::strcmp(argv[i], "--python") == 0 ? INI_DIALECT_PYTHON
-                                                             : 0x80000000u;
-        return (flags & 0x80000000u) != 0 ? 2 : openAndList(flags, argv[i], argv[i + 1]);
+        for (; i < argc - 2; ++i) {
+            if (std::strncmp(argv[i], "--values=", 9) == 0) {
+                flags |= INI_KEEP_VALUES;
+                valueBytes = std::strtoull(argv[i] + 9, nullptr, 10);
+            } else if (std::strcmp(argv[i], "--python") == 0) {
+                flags |= INI_DIALECT_PYTHON;
+            } else {
+                return 2;
+            }
+        }
+        return openAndList(flags, argv[i], argv[i + 1], valueBytes);
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-huge-pages") == 0) {
