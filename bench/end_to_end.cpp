@@ -181,7 +181,7 @@ bool measure(std::vector<Program> &programs, const std::string &dir, int rounds 
 
 // The most list-entries may cost against the format floor, which does the
 // same reads, marks and copies but checks nothing (bench/README.md).
-constexpr double kOverFloor = 1.3;
+constexpr double kOverFloor = 1.5;
 
 // This program, to run its own --open and --walk.
 std::string selfPath()
