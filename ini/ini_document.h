@@ -27,6 +27,16 @@ struct Document {
     const char *object = nullptr;   // record under the section walk, or nullptr
 };
 
+// What the cursors and the index must know of an open's flags, before a
+// parser fills the document.
+inline void readWith(Document &file, uint32_t flags)
+{
+    file.values = (flags & INI_KEEP_VALUES) != 0;
+    file.ignoreCase = (flags & INI_IGNORE_CASE) != 0;
+    if (file.ignoreCase)
+        file.index.foldCase();
+}
+
 inline Document *document(IniHandle ini)
 {
     return reinterpret_cast<Document *>(ini);

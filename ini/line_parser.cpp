@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "line_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "reasons.h"
@@ -11,6 +12,9 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr uint8_t kMarkSize = 3;
+// Names and values shorter than these are copied in one fixed move each.
+constexpr std::size_t kShortName = 16;
+constexpr std::size_t kShortValue = 64;
 
 // The default format's blanks.
 bool isBlank(char c)
@@ -50,7 +54,7 @@ const char *trim(const char *p, const char *end)
     return end;
 }
 
-std::size_t span(const char *p, const char *end)
+std::size_t bytesOf(const char *p, const char *end)
 {
     return static_cast<std::size_t>(end - p);
 }
@@ -84,26 +88,43 @@ bool LineParser::settleStart()
     return text(kByteOrderMark, kByteOrderMark + markBytes_);
 }
 
-// Lines that lie whole in the piece are read where they lie; the start of
-// one that goes on in the next piece is held until its end comes. A NUL
-// fails the open at once, before its line ends, as it does in IniParser.
 bool LineParser::text(const char *p, const char *end)
 {
-    const char *const nul = find(p, end, '\0');
-    const char *ret = find(p, end, '\r');
     while (p < end) {
-        const char *const lineFeed = find(p, end, '\n');
+        const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
+        if (!span(p, p + n))
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// Lines that lie whole in a stretch of the input are read where they lie,
+// their line feeds and equals signs found from the stretch's marks; the
+// start of one that goes on in the next stretch is held until its end
+// comes. A NUL fails the open at once, before its line ends, as it does in
+// IniParser.
+bool LineParser::span(const char *p, const char *end)
+{
+    const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p));
+    const char *const nul = dirty ? find(p, end, '\0') : end;
+    const char *ret = dirty ? find(p, end, '\r') : end;
+    stretchEnd_ = end;
+    while (p < end) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (nul < lineFeed)
             return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
         if (lineFeed == end) {
             carry_.append(p, end);
-            return true;
+            break;
         }
         if (ret < p)
             ret = find(p, end, '\r');
         bool good = false;
         if (carry_.empty()) {
+            marked_ = true;
             good = line(p, lineFeed, ret < lineFeed, true);
+            marked_ = false;
         } else {
             carry_.append(p, lineFeed);
             good = line(carry_.data(), carry_.data() + carry_.size(),
@@ -119,6 +140,7 @@ bool LineParser::text(const char *p, const char *end)
         ++line_;
         p = lineFeed + 1;
     }
+    keepHeld(); // the stretch's bytes may go once it returns
     return true;
 }
 
@@ -162,24 +184,24 @@ bool LineParser::defaultLine(const char *p, const char *end)
         if (after != end && *after != ';' && *after != '#')
             return bad(reasons::kTextAfterSection);
         const char *name = skip<isBlank>(q + 1, close);
-        const std::size_t length = span(name, trim<isBlank>(name, close));
+        const std::size_t length = bytesOf(name, trim<isBlank>(name, close));
         if (length > INI_NAME_MAX)
-            return bad(reasons::nameTooLong("section", length));
+            return tooLong("section", length);
         entryIndent_ = -1;
         return addSection(name, length);
     }
-    const char *equals = find(q, end, '=');
+    const char *equals = marked_ ? marks_.nextEquals(q, end) : find(q, end, '=');
     if (equals == end && !bare_)
         return bad(entryIndent_ >= 0 && q - p > entryIndent_ ? reasons::kNoEqualsDeeper
                                                              : reasons::kNoEquals);
-    const std::size_t length = span(q, trim<isBlank>(q, equals));
+    const std::size_t length = bytesOf(q, trim<isBlank>(q, equals));
     if (length > INI_NAME_MAX)
-        return bad(reasons::nameTooLong("entry", length));
+        return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
         return addEntry(q, length, nullptr, 0, false);
     const char *value = skip<isBlank>(equals + 1, end);
-    return addEntry(q, length, value, span(value, trim<isBlank>(value, end)), true);
+    return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
 // The python dialect: configparser's _read, a line at a time, in its order
@@ -189,17 +211,20 @@ bool LineParser::pythonLine(const char *p, const char *end)
     const char *s = skip<isPythonBlank>(p, end);
     const char *t = trim<isPythonBlank>(s, end);
     if (s == t) { // an empty line inside a value is kept in it
-        if (entryCurrent_ && pendingHasValue_ && !dropped_)
+        if (entryCurrent_ && pendingHasValue_ && !dropped_) {
+            keepHeld();
             pendingValue_ += '\n';
+        }
         return true;
     }
     if (*s == ';' || *s == '#')
         return true;
-    const std::size_t indent = span(p, s);
+    const std::size_t indent = bytesOf(p, s);
     if (inSection_ && entryCurrent_ && indent > indentLevel_) {
         if (!pendingHasValue_)
             return bad(reasons::kDeeperAfterBareName);
         if (!dropped_) {
+            keepHeld();
             pendingValue_ += '\n';
             pendingValue_.append(s, t);
         }
@@ -208,20 +233,20 @@ bool LineParser::pythonLine(const char *p, const char *end)
     indentLevel_ = indent; // a bad line's too, as configparser sets it
     if (*s == '[' && t - s >= 3) {
         // The name runs to the line's last ']', one byte at least.
-        const void *close = memrchr(s + 2, ']', span(s + 2, t));
+        const void *close = memrchr(s + 2, ']', bytesOf(s + 2, t));
         if (close != nullptr) {
             flush();
             entryCurrent_ = false;
-            const std::size_t length = span(s + 1, static_cast<const char *>(close));
+            const std::size_t length = bytesOf(s + 1, static_cast<const char *>(close));
             if (length > INI_NAME_MAX)
-                return bad(reasons::nameTooLong("section", length));
+                return tooLong("section", length);
             inSection_ = true;
             return addSection(s + 1, length);
         }
     }
     if (!inSection_)
         return bad(reasons::kBeforeFirstSection);
-    const char *equals = find(s, t, '=');
+    const char *equals = marked_ ? marks_.nextEquals(s, t) : find(s, t, '=');
     const char *sep = find(s, equals, ':');
     if (sep == t && !bare_)
         return bad(reasons::kNoSeparator);
@@ -232,28 +257,34 @@ bool LineParser::pythonLine(const char *p, const char *end)
         return bad(reasons::kEmptyName);
     }
     const bool hasValue = sep != t;
-    const std::size_t length = span(s, nameEnd);
+    const std::size_t length = bytesOf(s, nameEnd);
     entryCurrent_ = true;
     pendingHasValue_ = hasValue;
     // A name too long is an entry that configparser would keep: the lines
     // that go on with its value are skipped with it.
     dropped_ = length > INI_NAME_MAX;
     if (dropped_)
-        return bad(reasons::nameTooLong("entry", length));
+        return tooLong("entry", length);
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
-    hold(s, length, value, span(value, t), hasValue);
+    hold(s, length, value, bytesOf(value, t), hasValue);
     return true;
 }
 
-bool LineParser::bad(const std::string &reason)
+bool LineParser::bad(const char *reason)
 {
     if (!skip_)
         return fail(INI_ERROR_SYNTAX, reason);
     if (skipped_ != nullptr)
-        skipped_(context_, line_, reason.c_str());
+        skipped_(context_, line_, reason);
     return true;
+}
+
+// Apart, so that the reason's string is made only for such a line.
+bool LineParser::tooLong(const char *what, std::size_t length)
+{
+    return bad(reasons::nameTooLong(what, length).c_str());
 }
 
 bool LineParser::fail(IniStatus status, const std::string &reason)
@@ -281,18 +312,35 @@ bool LineParser::addEntry(const char *name, std::size_t length, const char *valu
         return overCount();
     if (!counted())
         return false;
-    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue);
+    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue,
+          marked_);
     return true;
 }
 
-// A python entry, whose value may go on over the lines to come.
+// A python entry, whose value may go on over the lines to come: while it
+// lies in the stretch being read it is only pointed at, so that an entry
+// that ends before the stretch does is copied once, into its record.
 void LineParser::hold(const char *name, std::size_t length, const char *value,
                       std::size_t valueLength, bool hasValue)
 {
-    pendingName_.assign(name, length);
-    pendingValue_.assign(value, valueLength);
     pending_ = true;
     pendingHasValue_ = hasValue;
+    heldName_ = name;
+    heldNameLength_ = length;
+    heldValue_ = value;
+    heldValueLength_ = valueLength;
+    if (!marked_)
+        keepHeld();
+}
+
+// The held entry copied, for it outlives the bytes it lies in, or goes on.
+void LineParser::keepHeld()
+{
+    if (heldName_ == nullptr)
+        return;
+    pendingName_.assign(heldName_, heldNameLength_);
+    pendingValue_.assign(heldValue_, heldValueLength_);
+    heldName_ = nullptr;
 }
 
 // The held entry, whole: its value less the empty lines at its end, as
@@ -302,31 +350,42 @@ void LineParser::flush()
     if (!pending_)
         return;
     pending_ = false;
+    if (heldName_ != nullptr) { // one line, trimmed already
+        store(heldName_, heldNameLength_, heldValue_,
+              pendingHasValue_ ? static_cast<uint32_t>(heldValueLength_) : kNoValue, true);
+        heldName_ = nullptr;
+        return;
+    }
     std::size_t length = pendingValue_.size();
     while (length > 0 && pendingValue_[length - 1] == '\n')
         --length;
     store(pendingName_.data(), pendingName_.size(), pendingValue_.data(),
-          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue);
+          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue, false);
     if (pendingValue_.capacity() > 2 * INI_READ_SIZE)
         std::string().swap(pendingValue_);
 }
 
 // The record, whole, in the current section's run: the first of a run
-// opens it where the record lands, as IniParser::openRun does.
+// opens it where the record lands, as IniParser::openRun does. With
+// `inStretch`, the name and value lie in the stretch being read, whose
+// bytes up to its end may be read: a short name and value, as nearly all
+// are, are then copied in fixed moves rather than calls.
 void LineParser::store(const char *name, std::size_t length, const char *value,
-                       uint32_t valueLength)
+                       uint32_t valueLength, bool inStretch)
 {
+    const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
-        file_.values
-            ? valuedEntryRecordSize(length, valueLength == kNoValue ? 0 : valueLength)
-            : entryRecordSize(length);
-    char *at = file_.entries.reserve(size);
+        file_.values ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
+    const bool moves = inStretch && length < kShortName && bytes < kShortValue &&
+                       stretchEnd_ - name >= static_cast<std::ptrdiff_t>(kShortName) &&
+                       (bytes == 0 || stretchEnd_ - value >= static_cast<std::ptrdiff_t>(kShortValue));
+    char *at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
     if (!writer_.runOpen())
         writer_.openRun(at);
     if (file_.values)
-        storeValuedEntry(at, name, length, value, valueLength);
+        storeValuedEntry<kShortName, kShortValue>(at, name, length, value, valueLength, moves);
     else
-        storeEntry(at, name, length);
+        storeEntry<kShortName>(at, name, length, moves);
     file_.entries.commit(size);
     writer_.added(length);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "byte_marks.h"
 #include "parser.h"
 #include "record_writer.h"
 
@@ -33,10 +34,12 @@ public:
 private:
     bool settleStart();
     bool text(const char *p, const char *end);
+    bool span(const char *p, const char *end);
     bool line(const char *p, const char *end, bool returns, bool ended);
     bool defaultLine(const char *p, const char *end);
     bool pythonLine(const char *p, const char *end);
-    bool bad(const std::string &reason);
+    bool bad(const char *reason);
+    bool tooLong(const char *what, std::size_t length);
     bool fail(IniStatus status, const std::string &reason);
 
     bool counted() { return writer_.counted() || overCount(); }
@@ -46,8 +49,10 @@ private:
                   std::size_t valueLength, bool hasValue);
     void hold(const char *name, std::size_t length, const char *value, std::size_t valueLength,
               bool hasValue);
+    void keepHeld();
     void flush();
-    void store(const char *name, std::size_t length, const char *value, uint32_t valueLength);
+    void store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
+               bool inStretch);
 
     Document &file_;
     RecordWriter writer_;
@@ -61,6 +66,9 @@ private:
     bool started_ = false;
     uint8_t markBytes_ = 0;
     std::string carry_; // a line that goes on in the next piece
+    ByteMarks marks_;
+    bool marked_ = false; // the line lies in the stretch that marks_ marked
+    const char *stretchEnd_ = nullptr;
     int32_t line_ = 1;
 
     // The default dialect: the indentation of the last entry line, or -1
@@ -78,7 +86,11 @@ private:
     bool pending_ = false;  // an entry is held, to be stored
     bool dropped_ = false;  // the entry current was skipped: its lines go with it
     bool pendingHasValue_ = false;
-    std::string pendingName_;
+    const char *heldName_ = nullptr; // the held entry, while it lies in the stretch
+    std::size_t heldNameLength_ = 0;
+    const char *heldValue_ = nullptr;
+    std::size_t heldValueLength_ = 0;
+    std::string pendingName_; // or copied, once it has gone on or the stretch has ended
     std::string pendingValue_;
 };
 

@@ -2,55 +2,21 @@
 // Opening and closing handles. Nothing thrown inside gets past the C API.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "reasons.h"
+#include "report.h"
 #include "text_input.h"
 
 using namespace direrizi;
 
 namespace {
-
-// The reason and the OS error on their own, and "NAME:LINE: reason" (or
-// "NAME: reason") in the error's message. When it does
-// not fit, the name gives way from its start: the line and the reason are
-// what the reader needs, and a path's end says more than its beginning.
-IniStatus report(IniError *error, IniStatus status, const char *name, int32_t line,
-                 const char *reason, int osError = 0)
-{
-    if (error == nullptr)
-        return status;
-    error->line = line;
-    error->osError = osError;
-    (void)std::snprintf(error->reason, sizeof error->reason, "%s", reason);
-    char tail[sizeof error->message];
-    if (line > 0)
-        (void)std::snprintf(tail, sizeof tail, ":%ld: %s", static_cast<long>(line), reason);
-    else
-        (void)std::snprintf(tail, sizeof tail, ": %s", reason);
-    const std::size_t tailLength = std::strlen(tail);
-    const std::size_t room = sizeof error->message - 1 - tailLength;
-    std::size_t nameLength = std::strlen(name);
-    char *out = error->message;
-    if (nameLength > room) {
-        constexpr std::string_view kCut = "...";
-        const std::size_t cut = std::min(room, kCut.size());
-        out = std::copy_n(kCut.data(), cut, out);
-        name += nameLength - (room - cut);
-        nameLength = room - cut;
-    }
-    out = std::copy_n(name, nameLength, out);
-    std::copy_n(tail, tailLength + 1, out);
-    return status;
-}
 
 IniStatus tooLarge(IniError *error, const char *name)
 {
@@ -76,10 +42,7 @@ IniStatus badOptions(IniError *error, const char *name, uint32_t flags)
 std::unique_ptr<Document> documentFor(uint32_t flags)
 {
     auto file = std::make_unique<Document>();
-    file->values = (flags & INI_KEEP_VALUES) != 0;
-    file->ignoreCase = (flags & INI_IGNORE_CASE) != 0;
-    if (file->ignoreCase)
-        file->index.foldCase();
+    readWith(*file, flags);
     return file;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The reasons the parsers give for a line they refuse or skip, in one
-// place, so that both parsers word a fault alike and a dialect's new fault
-// reads as the old ones do. Reasons that carry a number are made by the
-// functions at the end.
+// Every reason the layer gives, in one place, so that both parsers word a
+// fault alike and a dialect's new fault reads as the old ones do: the
+// lines a parser refuses or skips, the encodings' faults, the limits and
+// the options. Reasons that carry a number are made by the functions at
+// the end; a read error's is strerror's.
 #ifndef REASONS_H
 #define REASONS_H
 
@@ -28,6 +29,9 @@ constexpr const char kBeforeFirstSection[] = "entry before the first section lin
 constexpr const char kEmptyName[] = "entry with an empty name";
 constexpr const char kDeeperAfterBareName[] =
     "line indented deeper than an entry with no value, which no value can go on";
+constexpr const char kNulCharacter[] = "NUL character in the line";
+constexpr const char kUnpaired[] = "unpaired surrogate in UTF-16 input";
+constexpr const char kOddBytes[] = "odd number of bytes in UTF-16 input";
 constexpr const char kUtf32[] = "UTF-32 input is not read, only UTF-8 and UTF-16";
 constexpr const char kOutOfMemory[] = "out of memory";
 

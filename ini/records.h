@@ -128,13 +128,23 @@ constexpr std::size_t valuedEntryRecordSize(std::size_t length, std::size_t valu
 }
 
 // valueLength is kNoValue, with value unread, for an entry with no value.
+// With `moveWhole`, for a name shorter than kMoveName bytes and a value
+// shorter than kMoveValue, each is copied in one fixed move, as storeEntry
+// copies: so many bytes must then be readable at name and at value, and
+// kMoveName + kMoveValue more than the record writable at at.
+template <std::size_t kMoveName = 0, std::size_t kMoveValue = 0>
 inline void storeValuedEntry(char *at, const char *name, std::size_t length, const char *value,
-                             uint32_t valueLength)
+                             uint32_t valueLength, bool moveWhole = false)
 {
-    storeEntry(at, name, length);
-    std::memcpy(at + length + 1, &valueLength, sizeof valueLength);
-    if (valueLength != kNoValue)
-        std::memcpy(at + length + 1 + kValueField, value, valueLength);
+    storeEntry<kMoveName>(at, name, length, moveWhole);
+    char *field = at + length + 1;
+    std::memcpy(field, &valueLength, sizeof valueLength);
+    if (valueLength == kNoValue || valueLength == 0)
+        return;
+    if (moveWhole)
+        std::memcpy(field + kValueField, value, kMoveValue);
+    else
+        std::memcpy(field + kValueField, value, valueLength);
 }
 
 // The value field of an entry, past its name and NUL.

@@ -6,6 +6,7 @@ set(ini_sources
   ${CMAKE_CURRENT_LIST_DIR}/section_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/byte_marks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reasons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_parser.cpp

@@ -6,14 +6,15 @@
 #include <emmintrin.h>
 
 #include "cpu_features.h"
+#include "reasons.h"
 
 namespace direrizi {
 
 namespace {
 
-constexpr const char *kNul = "NUL character in the line";
-constexpr const char *kUnpaired = "unpaired surrogate in UTF-16 input";
-constexpr const char *kOdd = "odd number of bytes in UTF-16 input";
+using reasons::kNulCharacter;
+using reasons::kOddBytes;
+using reasons::kUnpaired;
 
 __attribute__((target("sse2"))) __m128i swapBytes(__m128i v)
 {
@@ -70,7 +71,7 @@ Utf16Decoder::Step Utf16Decoder::step(const unsigned char *p, std::size_t availa
     const unsigned c = unit(p);
     used = 2;
     if (c == 0) {
-        fault_ = kNul;
+        fault_ = kNulCharacter;
         return Step::Fault;
     }
     if (c < 0x80) {
@@ -158,7 +159,7 @@ char *Utf16Decoder::decode(const char *p, const char *end, char *out)
 bool Utf16Decoder::finish()
 {
     if (fault_ == nullptr && carried_ > 0)
-        fault_ = carried_ == 2 ? kUnpaired : kOdd;
+        fault_ = carried_ == 2 ? kUnpaired : kOddBytes;
     carried_ = 0;
     return fault_ == nullptr;
 }

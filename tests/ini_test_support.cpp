@@ -169,19 +169,45 @@ std::string fromText(const std::string &in)
     return summary(status, ini, error);
 }
 
-std::string inPieces(const std::string &in, std::size_t piece)
+namespace {
+
+// Feeds in to the input stage `piece` bytes at a time: false at a fault.
+template <typename Input>
+bool readInPieces(Input &input, const std::string &in, std::size_t piece)
 {
-    auto file = std::make_unique<direrizi::Document>();
-    direrizi::TextInput input(*file);
     bool ok = true;
     for (std::size_t at = 0; ok && at < in.size(); at += piece) {
         const std::size_t n = std::min(piece, in.size() - at);
         ok = input.feed(in.data() + at, in.data() + at + n);
     }
-    if (!ok || !input.finish()) {
+    return ok && input.finish();
+}
+
+} // namespace
+
+std::string inPieces(const std::string &in, std::size_t piece)
+{
+    auto file = std::make_unique<direrizi::Document>();
+    direrizi::TextInput input(*file);
+    if (!readInPieces(input, in, piece)) {
         const auto &f = input.failure();
         return "test.ini:" + std::to_string(f.line) + ": " + f.reason;
     }
     IniError none{};
     return summary(INI_OK, direrizi::handleOf(file.release()), none);
+}
+
+IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOptions &options,
+                       std::string &failure)
+{
+    auto file = std::make_unique<direrizi::Document>();
+    direrizi::readWith(*file, options.flags);
+    direrizi::TextInput<direrizi::LineParser> input(*file, options);
+    if (!readInPieces(input, in, piece)) {
+        const auto &f = input.failure();
+        failure = f.line > 0 ? "test.ini:" + std::to_string(f.line) + ": " + f.reason
+                             : "test.ini: " + f.reason;
+        return nullptr;
+    }
+    return direrizi::handleOf(file.release());
 }

@@ -122,4 +122,9 @@ std::string fromText(const std::string &in);
 // at each of its bytes.
 std::string inPieces(const std::string &in, std::size_t piece);
 
+// The same for an open with options, through the parser they choose: the
+// handle, or nullptr with failure set to the message an open would give.
+IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOptions &options,
+                       std::string &failure);
+
 #endif
