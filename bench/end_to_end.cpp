@@ -412,7 +412,9 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
         programs.push_back(row);
     }
     // Rounds over all the files, so that a burst of load falls on several.
-    for (int round = 0; ran && round < 5; ++round)
+    // Nine: the reference's row divides every other, so a burst of load on
+    // its few hundredths of a second would move them all.
+    for (int round = 0; ran && round < 9; ++round)
         for (std::vector<Program> &row : programs)
             ran = ran && measure(row, dir, 1);
     for (File &f : files)
@@ -425,7 +427,7 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
         return false;
     }
     std::printf("\nCost as the work grows: list-entries --raw of each file's last section, "
-                "best of 5 runs in turns;\nx floor is its time over the format floor's on the "
+                "best of 9 runs in turns;\nx floor is its time over the format floor's on the "
                 "same file, and x ref that over the\nreference's: at most 1.5 each; x wc -l "
                 "for information\n\n");
     std::printf("%-28s %8s %9s %8s %8s %8s %8s %8s %10s%s\n", "file", "MB", "lines", "seconds",
