@@ -605,7 +605,8 @@ std::string cacheSizes()
         std::istringstream(readAll(at + "/size")) >> size;
         if (level.empty())
             break;
-        all += (all.empty() ? "L" : ", L") + level + " " + type + " " + size;
+        all.append(all.empty() ? "L" : ", L").append(level).append(" ").append(type);
+        all.append(" ").append(size);
     }
     return all.empty() ? "not given" : all;
 }
@@ -645,13 +646,13 @@ bool sectionTable(const std::string &dir)
     std::printf("\ncaches of cpu0 (sysfs): %s\n", cacheSizes().c_str());
     // What the larger file costs more a section, beyond what the floor's
     // own growth shows the caches charge for its size.
-    const double growth = large.nsPerSection - small.nsPerSection;
+    const double layerGrowth = large.nsPerSection - small.nsPerSection;
     const double floorGrowth = large.floorNsPerSection - small.floorNsPerSection;
-    const double excess = (growth - std::max(0.0, floorGrowth)) / small.nsPerSection;
+    const double excess = (layerGrowth - std::max(0.0, floorGrowth)) / small.nsPerSection;
     std::printf("per section, 100,000 sections against 10,000: %+.1f ns (%+.1f%%), the floor "
                 "of a seek %+.1f ns (%+.1f%%):\n%+.1f%% beyond the floor's growth (target at "
                 "most +%.0f%%)\n",
-                growth, 100 * growth / small.nsPerSection, floorGrowth,
+                layerGrowth, 100 * layerGrowth / small.nsPerSection, floorGrowth,
                 100 * floorGrowth / small.floorNsPerSection, 100 * excess, 100 * kGrowthExcess);
     std::printf("peak memory within the bound for both: %s\n", met ? "yes" : "NO");
     return met && excess <= kGrowthExcess;

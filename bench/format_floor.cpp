@@ -71,11 +71,8 @@ void copyName(const char *from, const char *to, Walk &w)
         --to;
     const auto n = static_cast<std::size_t>(to - from);
     // The store and the buffer have room past their ends: a short name goes
-    // in one fixed move, not a call.
-    if (n < kCopy)
-        std::memcpy(w.out, from, kCopy);
-    else
-        std::memcpy(w.out, from, n);
+    // in one fixed move.
+    std::memcpy(w.out, from, std::max(n, kCopy));
     w.out[n] = '\0';
     w.out += n + 1;
     ++w.entries;

@@ -6,6 +6,7 @@
 #ifndef OPEN_OPTIONS_H
 #define OPEN_OPTIONS_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -153,18 +154,18 @@ ValueRead checkedValue(uint8_t pick, Call call)
 // ASCII case folded, as INI_IGNORE_CASE matches names.
 inline std::string folded(std::string s)
 {
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::transform(s.begin(), s.end(), s.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return s;
 }
 
 // The same name in another ASCII case, which INI_IGNORE_CASE must still find.
 inline std::string caseFlipped(std::string s)
 {
-    for (char &c : s)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            c = static_cast<char>(c ^ 0x20);
+    std::transform(s.begin(), s.end(), s.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c ^ 0x20) : c;
+    });
     return s;
 }
 
