@@ -38,6 +38,22 @@ const char *find(const char *p, const char *end, char c)
     return at == nullptr ? end : static_cast<const char *>(at);
 }
 
+// The first ':' in [p, end), or end: four bytes a step, for a name is too
+// short for a call to pay and too long for a byte a step.
+const char *findColon(const char *p, const char *end)
+{
+    for (; end - p >= 4; p += 4) {
+        uint32_t w;
+        std::memcpy(&w, p, sizeof w);
+        const uint32_t x = w ^ 0x3A3A3A3Au; // a zero byte where a ':' is
+        if (((x - 0x01010101u) & ~x & 0x80808080u) != 0)
+            break;
+    }
+    while (p < end && *p != ':')
+        ++p;
+    return p;
+}
+
 template <bool (*kBlank)(char)>
 const char *skip(const char *p, const char *end)
 {
@@ -159,7 +175,7 @@ bool LineParser::finish()
 
 // A line without its line feed, and without the CR before it when ended
 // by one; with `returns` when it holds a CR.
-bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
+inline bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
 {
     if (returns) {
         if (ended && end > p && end[-1] == '\r')
@@ -171,7 +187,7 @@ bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
 }
 
 // The default format, by IniParser's rules and in its order of faults.
-bool LineParser::defaultLine(const char *p, const char *end)
+inline bool LineParser::defaultLine(const char *p, const char *end)
 {
     const char *q = skip<isBlank>(p, end);
     if (q == end || *q == ';' || *q == '#')
@@ -199,14 +215,14 @@ bool LineParser::defaultLine(const char *p, const char *end)
         return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
-        return addEntry(q, length, nullptr, 0, false);
+        return addEntry(q, length, end, 0, false);
     const char *value = skip<isBlank>(equals + 1, end);
     return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
 // The python dialect: configparser's _read, a line at a time, in its order
 // of tests (ini_file.h).
-bool LineParser::pythonLine(const char *p, const char *end)
+inline bool LineParser::pythonLine(const char *p, const char *end)
 {
     const char *s = skip<isPythonBlank>(p, end);
     const char *t = trim<isPythonBlank>(s, end);
@@ -247,7 +263,7 @@ bool LineParser::pythonLine(const char *p, const char *end)
     if (!inSection_)
         return bad(reasons::kBeforeFirstSection);
     const char *equals = marked_ ? marks_.nextEquals(s, t) : find(s, t, '=');
-    const char *sep = find(s, equals, ':');
+    const char *sep = findColon(s, equals);
     if (sep == t && !bare_)
         return bad(reasons::kNoSeparator);
     const char *nameEnd = trim<isPythonBlank>(s, sep);
@@ -305,7 +321,7 @@ bool LineParser::addSection(const char *name, std::size_t length)
 
 // An entry of the default format, stored at once; one before any section
 // goes in the section named "".
-bool LineParser::addEntry(const char *name, std::size_t length, const char *value,
+inline bool LineParser::addEntry(const char *name, std::size_t length, const char *value,
                           std::size_t valueLength, bool hasValue)
 {
     if (!writer_.sectionOrUnnamed())
@@ -320,7 +336,7 @@ bool LineParser::addEntry(const char *name, std::size_t length, const char *valu
 // A python entry, whose value may go on over the lines to come: while it
 // lies in the stretch being read it is only pointed at, so that an entry
 // that ends before the stretch does is copied once, into its record.
-void LineParser::hold(const char *name, std::size_t length, const char *value,
+inline void LineParser::hold(const char *name, std::size_t length, const char *value,
                       std::size_t valueLength, bool hasValue)
 {
     pending_ = true;
@@ -345,7 +361,7 @@ void LineParser::keepHeld()
 
 // The held entry, whole: its value less the empty lines at its end, as
 // configparser's rstrip leaves it.
-void LineParser::flush()
+inline void LineParser::flush()
 {
     if (!pending_)
         return;
@@ -370,7 +386,7 @@ void LineParser::flush()
 // `inStretch`, the name and value lie in the stretch being read, whose
 // bytes up to its end may be read: a short name and value, as nearly all
 // are, are then copied in fixed moves rather than calls.
-void LineParser::store(const char *name, std::size_t length, const char *value,
+inline void LineParser::store(const char *name, std::size_t length, const char *value,
                        uint32_t valueLength, bool inStretch)
 {
     const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;

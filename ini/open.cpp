@@ -66,12 +66,6 @@ IniStatus failed(const Input &parser, const char *name, IniError *error)
     return report(error, f.status, name, f.line, f.reason.c_str());
 }
 
-// Reads fd through one buffer and parses each read's bytes as they come,
-// so that it stops at the first fault in file order: a line that breaks
-// the format (known at the line's end, a NUL at once), a read error, or a
-// limit. A bad line at the start of an endless or slow input is told at
-// once. A regular file's size is known before reading, a pipe's only by
-// reading, and no more than one byte past the limit is read.
 // The bytes of fd, through one buffer, into the parser: INI_OK once all
 // are read and parsed.
 template <typename Input>
@@ -101,6 +95,16 @@ IniStatus readFd(int fd, const char *name, Input &parser, IniError *error)
     return INI_OK;
 }
 
+// Each parser in a frame of its own, so that the default open's is as it
+// was before the other parser came, where its marks' place was measured.
+template <typename Parser, typename... Options>
+__attribute__((noinline)) IniStatus readFdInto(int fd, const char *name, Document &file,
+                                               IniError *error, const Options &...options)
+{
+    TextInput<Parser> parser(file, options...);
+    return readFd(fd, name, parser, error);
+}
+
 // Reads fd through one buffer and parses each read's bytes as they come,
 // so that it stops at the first fault in file order: a line that breaks
 // the format (known at the line's end, a NUL at once), a read error, or a
@@ -122,14 +126,8 @@ IniStatus openFd(int fd, const char *name, const IniOptions *options, IniHandle 
             return tooLarge(error, name);
     }
     auto file = documentFor(flags);
-    IniStatus status = INI_OK;
-    if (flags == 0) {
-        TextInput<IniParser> parser(*file);
-        status = readFd(fd, name, parser, error);
-    } else {
-        TextInput<LineParser> parser(*file, *options);
-        status = readFd(fd, name, parser, error);
-    }
+    const IniStatus status = flags == 0 ? readFdInto<IniParser>(fd, name, *file, error)
+                                        : readFdInto<LineParser>(fd, name, *file, error, *options);
     return status == INI_OK ? opened(std::move(file), ini, error) : status;
 }
 

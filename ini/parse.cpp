@@ -80,10 +80,6 @@ const char *trimEnd(const char *p, const char *end)
 // failed (a limit).
 const char *IniParser::wholeLines(const char *p, const char *end)
 {
-    // A line whose leading blanks lead() began to count, in the last piece,
-    // is read on byte-wise, so that its indentation is whole.
-    if (indent_ != 0)
-        return p;
     for (;; ++line_) {
         const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (lineFeed == end)
@@ -117,7 +113,6 @@ const char *IniParser::wholeLines(const char *p, const char *end)
                 return p;
             if (!addSection(name, length))
                 return nullptr;
-            entryIndent_ = -1;
         } else {
             const char *equals = marks_.nextEquals(q, text);
             if (equals == text)
@@ -132,9 +127,31 @@ const char *IniParser::wholeLines(const char *p, const char *end)
                 return p;
             if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
                 return nullptr;
-            entryIndent_ = q - p;
         }
         p = lineFeed + 1;
+    }
+}
+
+// The indentation of the last entry line among the whole lines taken in
+// [from, to), or -1 when a section line came after it: what endLine needs
+// for its hint on a deeper line. Found once wholeLines stops, from the end
+// back, rather than kept on each line, so that the loop of whole lines
+// pays nothing for it; the lines there are all good, and none is
+// cut at from, where wholeLines began a line.
+void IniParser::noteTakenLines(const char *from, const char *to)
+{
+    for (const char *after = to; after > from;) {
+        const char *const lineFeed = after - 1;
+        const char *start = lineFeed;
+        while (start > from && start[-1] != '\n')
+            --start;
+        const char *text = lineFeed > start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+        const char *q = skipBlanks(start, text);
+        if (q != text && *q != ';' && *q != '#') {
+            entryIndent_ = *q == '[' ? -1 : q - start;
+            return;
+        }
+        after = start;
     }
 }
 
@@ -190,11 +207,18 @@ bool IniParser::span(const char *p, const char *end)
     }
     while (p != nullptr && p < end) {
         switch (state_) {
-        case State::Lead:
-            // Whole lines while they come, then a line byte by byte.
-            p = wholeLines(p, end);
+        case State::Lead: {
+            // Whole lines while they come, then a line byte by byte; a line
+            // whose leading blanks lead() began to count in the last piece
+            // goes on byte by byte, so that its indentation is whole.
+            const char *const from = p;
+            if (indent_ == 0)
+                p = wholeLines(p, end);
+            if (p != nullptr && p != from)
+                noteTakenLines(from, p);
             p = p == nullptr || p == end ? p : lead(p, end);
             break;
+        }
         case State::EntryName: p = entryName(p, end); break;
         case State::SectionLead: p = sectionLead(p, end); break;
         case State::SectionName: p = sectionName(p, end); break;

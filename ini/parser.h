@@ -50,6 +50,7 @@ private:
     bool spans(const char *p, const char *end);
     bool span(const char *p, const char *end);
     const char *wholeLines(const char *p, const char *end);
+    void noteTakenLines(const char *from, const char *to);
     const char *lead(const char *p, const char *end);
     const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
                           bool &closed);
@@ -76,7 +77,6 @@ private:
     bool openRun();
 
     Document &file_;
-    RecordWriter writer_;
     Failure failure_;
 
     // The line being read.
@@ -89,10 +89,6 @@ private:
     bool sectionLine_ = false;
     bool entryLine_ = false; // its name is in name_, kept at the line's end
     int32_t line_ = 1;
-    std::size_t indent_ = 0;  // the line's leading blanks, as lead() skips them
-    // The indentation of the last entry line, or -1 after a section line:
-    // a deeper line that is no entry is told it may be a value's next line.
-    std::ptrdiff_t entryIndent_ = -1;
     std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
     std::size_t trimmed_ = 0; // up to its last non-blank byte
     char name_[INI_NAME_MAX + 1] = {};
@@ -100,6 +96,15 @@ private:
     const char *nextReturn_ = nullptr;
     bool clean_ = false; // the span holds neither NUL nor CR
     ByteMarks marks_;
+
+    // Rarely touched, after the marks, which keep the place in the object
+    // that their stores and loads were measured at.
+    std::size_t indent_ = 0; // the line's leading blanks, as lead() skips them
+    // The indentation of the last entry line, or -1 after a section line:
+    // a deeper line that is no entry is told it may be a value's next line.
+    std::ptrdiff_t entryIndent_ = -1;
+
+    RecordWriter writer_; // where the entries go
 };
 
 } // namespace direrizi
