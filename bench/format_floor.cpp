@@ -65,14 +65,16 @@ void copyName(const char *from, const char *to, Walk &w)
 {
     // As many names have one blank before the '=' as none: that one is
     // taken off without a branch, as the layer takes it off.
-    const char before = to > from ? to[-1] : '=';
-    to -= static_cast<int>(before == ' ') | static_cast<int>(before == '\t');
-    while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
-        --to;
-    const auto n = static_cast<std::size_t>(to - from);
-    // The store and the buffer have room past their ends: a short name goes
-    // in one fixed move.
-    std::memcpy(w.out, from, std::max(n, kCopy));
+    std::size_t n = static_cast<std::size_t>(to - from);
+    const char before = n > 0 ? from[n - 1] : '=';
+    n -= static_cast<std::size_t>(before == ' ') | static_cast<std::size_t>(before == '\t');
+    while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t'))
+        --n;
+    // The store and the buffer have room past their ends: a name goes in
+    // fixed moves, inlined, and a short one in one.
+    std::memcpy(w.out, from, kCopy);
+    for (std::size_t at = kCopy; at < n; at += kCopy)
+        std::memcpy(w.out + at, from + at, kCopy);
     w.out[n] = '\0';
     w.out += n + 1;
     ++w.entries;
