@@ -267,10 +267,15 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     bad lines do, and keeps the entry being read, but
  *                     for an entry with an empty name, which ends it (as
  *                     configparser's does), and an entry whose name is too
- *                     long, whose deeper lines are skipped with it.
+ *                     long, whose deeper lines are skipped with it. A line
+ *                     skipped for a stray CR is skipped before any of that,
+ *                     and changes nothing.
  *
- * An open with any flag reads a line at a time; one without reads as the
- * three opens above, at their cost. Faults come in the order above: the
+ * An open with any flag reads a line at a time, in time in proportion to
+ * the input as the default open; keeping values, it takes about twice as
+ * long as a names-only open of a file of short entries, most of it the
+ * values' copying and memory, and the python dialect a third more again.
+ * One without a flag reads as the three opens above, at their cost. Faults come in the order above: the
  * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
  * the unknown bits), then the open of the file, then what reading finds,
  * the first in file order.
