@@ -135,9 +135,10 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
   build-coverage/installer build-coverage/ini
 
 # The module's cost per entry against the floor of the INI interface; then
-# list-entries end to end against two INI parsers and `wc -l`, and a seek
-# in files of many sections; then section names made to share a hash bucket
-# against random ones. All always run; any missing a target fails.
+# list-entries and the opens with options end to end against the format's
+# floor and two INI parsers, and a seek in files of many sections against
+# a seek's floor; then section names made to share a hash bucket against
+# random ones. All always run; any missing a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
 	  build/bench/end_to_end || status=1; echo; \

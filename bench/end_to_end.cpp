@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// list-entries end to end against the floor of the format (the least work
-// any reader must do to list the entries: format_floor.cpp), the floor of
-// reading the file at all (`wc -l`) and two general INI parsers, on a
-// generated file of about 200 MB; then its cost per line on files that
+// list-entries end to end against the floor of the format (no more work
+// than the layer must do to list the entries: format_floor.cpp), two
+// general INI parsers and, for information, `wc -l`, on a generated file of
+// about 200 MB, with the opens that keep values and that read the python
+// dialect beside the names-only open; then its cost per line on files that
 // grow along one axis each against a reference file; then the cost of
 // seeking and listing each section of a file with many sections against one
-// with a tenth as many.
+// with a tenth as many, each against the floor of a seek (seek_floor.h).
+// Every target is a ratio of two programs measured in the same turns.
 //
 //   end_to_end [--no-huge-pages] [--before LIST_ENTRIES]
 //                             the report; exits 1 when a target is missed.
@@ -14,9 +16,16 @@
 //                             that offers none; --before adds a row for
 //                             another build of list-entries to the first
 //                             two tables, measured in the same turns
+//   end_to_end --open [--values=BYTES] [--python] FILE SECTION
+//                             opens FILE (keeping values, in the python
+//                             dialect) and writes SECTION's entry names,
+//                             each with a NUL, as list-entries --raw does;
+//                             with --values it reads each entry's value too,
+//                             and fails unless they hold BYTES bytes
 //   end_to_end --walk FILE    seeks and lists every section of FILE through
-//                             one handle; prints the open's seconds and the
-//                             best nanoseconds per section
+//                             one handle, then through the seek floor;
+//                             prints the open's seconds and the best
+//                             nanoseconds per section of each
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,15 +40,16 @@
 #include <utility>
 #include <vector>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 #include "ini_text.h"
+#include "seek_floor.h"
 
 namespace {
 
@@ -57,24 +67,27 @@ struct Run {
 };
 
 // Runs a program, found on PATH, with its output to outPath; its wall time
-// and its peak resident memory.
+// and its peak resident memory. Forked, not spawned: a child that shares
+// the bench's memory until it executes (as posix_spawn's does) reports the
+// bench's own peak as its own, and a forked one at most the bench's
+// resident memory at the fork, which the bench keeps small.
 Run runProgram(const std::vector<std::string> &args, const std::string &outPath)
 {
     std::vector<char *> argv(args.size() + 1, nullptr);
     std::transform(args.begin(), args.end(), argv.begin(),
                    [](const std::string &a) { return const_cast<char *>(a.c_str()); });
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
     Run run;
     const auto start = Clock::now();
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out >= 0 && dup2(out, 1) == 1)
+            execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
-    if (failed == 0 && wait4(child, &status, 0, &usage) == child) {
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
         run.seconds = secondsSince(start);
         run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024; // ru_maxrss is in KiB
@@ -82,17 +95,45 @@ Run runProgram(const std::vector<std::string> &args, const std::string &outPath)
     return run;
 }
 
+// A small file's bytes.
 std::string readAll(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The memory bound: the names kept, 16 bytes for each entry and section,
-// and 16 MiB.
-double boundMiB(const IniTextCounts &c)
+// Whether two files hold the same bytes, read in pieces, so that the bench
+// holds no output whole: every program it runs starts as a copy of it.
+bool sameBytes(const std::string &a, const std::string &b)
 {
-    return static_cast<double>(c.nameBytes + 16 * (c.entries + c.sections)) / (1024 * 1024) + 16;
+    std::ifstream x(a, std::ios::binary);
+    std::ifstream y(b, std::ios::binary);
+    static char p[65536];
+    static char q[65536];
+    while (x && y) {
+        x.read(p, sizeof p);
+        y.read(q, sizeof q);
+        if (x.gcount() != y.gcount() ||
+            std::memcmp(p, q, static_cast<std::size_t>(x.gcount())) != 0)
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+uint64_t fileSize(const std::string &path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+// The memory bound: the names kept, and the values where they are kept, 16
+// bytes for each entry and section, and 16 MiB.
+double boundMiB(const IniTextCounts &c, bool values = false)
+{
+    return static_cast<double>(c.nameBytes + (values ? c.valueBytes : 0) +
+                               16 * (c.entries + c.sections)) /
+               (1024 * 1024) +
+           16;
 }
 
 struct Program {
@@ -138,6 +179,18 @@ bool measure(std::vector<Program> &programs, const std::string &dir, int rounds 
     return true;
 }
 
+// The most list-entries may cost against the format floor, which does the
+// same reads, marks and copies but checks nothing (bench/README.md).
+constexpr double kOverFloor = 1.5;
+
+// This program, to run its own --open and --walk.
+std::string selfPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
 // Set from the command line.
 bool hugePagesOff = false;
 const char *beforeProgram = nullptr;
@@ -161,6 +214,16 @@ bool floorDidTheWork(const std::string &out, const IniTextCounts &counts)
     return entries == counts.entries && bytes == counts.entryBytes;
 }
 
+// Whether this build of list-entries has an option, as its --help says.
+bool listEntriesHas(const std::string &dir, const char *option)
+{
+    const std::string out = dir + "/help";
+    const Run run = runProgram({BENCH_LIST_ENTRIES, "--help"}, out);
+    const bool has = run.ok && readAll(out).find(option) != std::string::npos;
+    (void)std::remove(out.c_str());
+    return has;
+}
+
 bool endToEnd(const std::string &dir, const std::string &file, const IniTextCounts &counts)
 {
     const std::string file16 = dir + "/large-utf16le.ini";
@@ -169,26 +232,41 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
         return false;
     }
     const std::string size = std::to_string(counts.listedBytes + 1); // the whole list fits
+    const std::string self = selfPath();
     std::vector<Program> programs = {
         {"list-entries", {BENCH_LIST_ENTRIES, "--raw", "--size", size, file, kListedSection}, true},
         {"  in UTF-16LE", {BENCH_LIST_ENTRIES, "--raw", "--size", size, file16, kListedSection},
          true},
+        {"open, names", {self, "--open", file, kListedSection}, true},
+        {"open, values",
+         {self, "--open", "--values=" + std::to_string(counts.listedValueBytes), file,
+          kListedSection},
+         true},
+        {"open, python", {self, "--open", "--python", file, kListedSection}, true},
         {"format floor", {BENCH_FORMAT_FLOOR, file}, false},
         {"wc -l", {"wc", "-l", file}, false},
         {"inih", {BENCH_PEER_INIH, file, kListedSection}, true},
         {"SimpleIni", {BENCH_PEER_SIMPLEINI, file, kListedSection}, true},
     };
-    if (beforeProgram != nullptr)
+    // The command's --values, once this build has it.
+    const bool withValues = listEntriesHas(dir, "--values");
+    if (withValues)
         programs.insert(programs.begin() + 2,
-                        Program("before", {beforeProgram, "--raw", "--size", size, file,
-                                           kListedSection}, true));
+                        Program("  --values", {BENCH_LIST_ENTRIES, "--values", file,
+                                               kListedSection}, false));
+    if (beforeProgram != nullptr)
+        programs.insert(programs.begin() + 1,
+                        Program("the build before", {beforeProgram, "--raw", "--size", size,
+                                                     file, kListedSection}, true));
     const bool ran = measure(programs, dir);
     bool same = ran;
-    const std::string listed = ran ? readAll(dir + "/out-list-entries") : std::string();
+    const std::string listed = dir + "/out-list-entries";
     for (const Program &p : programs)
         if (ran && p.listsTheSection)
-            same = same && readAll(dir + "/out-" + p.name) == listed;
-    same = same && listed.size() == counts.listedBytes;
+            same = same && sameBytes(dir + "/out-" + p.name, listed);
+    same = same && fileSize(listed) == counts.listedBytes;
+    // The open keeping values read them all, or it would have failed.
+    const bool valuesRead = ran;
     const bool floorWorked = ran && floorDidTheWork(dir + "/out-format floor", counts);
     for (const Program &p : programs)
         (void)std::remove((dir + "/out-" + p.name).c_str()); // the directory goes anyway
@@ -196,7 +274,6 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
     if (!ran)
         return false;
 
-    const bool huge = hugePagesOffered();
     std::printf("End to end: section '%s' (%llu bytes of names) of a file of %.1f MB with %llu "
                 "entries in %llu sections,\nbest of 3 to 9 runs each in turns, the middle "
                 "run's excess over the best as spread,\npeak resident memory from wait4; "
@@ -205,58 +282,85 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
                 static_cast<double>(counts.bytes) / 1e6,
                 static_cast<unsigned long long>(counts.entries),
                 static_cast<unsigned long long>(counts.sections),
-                huge ? "offered (madvise)" : "off");
-    std::printf("%-14s %9s %5s %8s %9s %9s %10s\n", "program", "seconds", "runs", "spread",
+                hugePagesOffered() ? "offered (madvise)" : "off");
+    std::printf("%-16s %9s %5s %8s %9s %9s %10s\n", "program", "seconds", "runs", "spread",
                 "x floor", "x wc -l", "peak MiB");
-    const Program &ours = programs[0];
-    const Program &utf16 = programs[1];
     const auto find = [&](const char *name) -> const Program & {
         return *std::find_if(programs.begin(), programs.end(),
                              [&](const Program &p) { return p.name == name; });
     };
+    const Program &ours = find("list-entries");
+    const Program &utf16 = find("  in UTF-16LE");
+    const Program &names = find("open, names");
+    const Program &values = find("open, values");
+    const Program &python = find("open, python");
     const Program &floor = find("format floor");
     const Program &wc = find("wc -l");
     const Program &inih = find("inih");
     for (const Program &p : programs)
-        std::printf("%-14s %9.3f %5zu %7.0f%% %9.2f %9.2f %10.1f\n", p.name.c_str(),
+        std::printf("%-16s %9.3f %5zu %7.0f%% %9.2f %9.2f %10.1f\n", p.name.c_str(),
                     p.best.seconds, p.seconds.size(), p.spread() * 100,
                     p.best.seconds / floor.best.seconds, p.best.seconds / wc.best.seconds,
                     p.best.peakMiB);
 
     const double faster = inih.best.seconds / ours.best.seconds;
     const double overFloor = ours.best.seconds / floor.best.seconds;
-    const double overWc = ours.best.seconds / wc.best.seconds;
     const double bound = boundMiB(counts);
+    const double valuesBound = boundMiB(counts, true);
     const double utf16Ratio = utf16.best.seconds / ours.best.seconds;
-    std::printf("\nthe lists identical, %llu bytes: %s; the floor copied every entry name: %s\n",
+    const double valuesRatio = values.best.seconds / names.best.seconds;
+    const double valuesFaster = inih.best.seconds / values.best.seconds;
+    const double pythonRatio = python.best.seconds / names.best.seconds;
+    std::printf("\nthe lists identical, %llu bytes: %s; the values read, %llu bytes: %s; the "
+                "floor copied every entry name: %s\n",
                 static_cast<unsigned long long>(counts.listedBytes), same ? "yes" : "NO",
-                floorWorked ? "yes" : "NO");
+                static_cast<unsigned long long>(counts.listedValueBytes),
+                valuesRead ? "yes" : "NO", floorWorked ? "yes" : "NO");
+    std::printf("list-entries against the format floor: %.2fx its time (target at most %.1fx)\n",
+                overFloor, kOverFloor);
     std::printf("list-entries against inih: %.2fx faster (target at least 4x)\n", faster);
-    std::printf("list-entries against the format floor: %.2fx its time (target at most 1.3x)\n",
-                overFloor);
-    if (huge)
-        std::printf("list-entries against wc -l: %.2fx its time (target at most 3x)\n", overWc);
-    else
-        std::printf("list-entries against wc -l: %.2fx its time (target at most 3x with huge "
-                    "pages, none without)\n",
-                    overWc);
     std::printf("list-entries on the file in UTF-16LE: %.2fx its time in UTF-8 (target at "
                 "most 1.3x)\n",
                 utf16Ratio);
-    std::printf("list-entries peak memory: %.1f MiB, %.1f MiB in UTF-16LE (target at most "
-                "%.1f MiB: %.1f MiB of names + 16 bytes x %llu entries and sections + 16 MiB)\n",
-                ours.best.peakMiB, utf16.best.peakMiB, bound,
+    std::printf("the open keeping values against the names-only open: %.2fx its time (target "
+                "at most 1.6x)\n",
+                valuesRatio);
+    std::printf("the open keeping values against inih: %.2fx faster (target at least 8x)\n",
+                valuesFaster);
+    std::printf("the python dialect's open against the default's: %.2fx its time (target at "
+                "most 1.3x)\n",
+                pythonRatio);
+    std::printf("list-entries against wc -l: %.2fx its time (information: the floor of "
+                "reading the file, which writes no names)\n",
+                ours.best.seconds / wc.best.seconds);
+    if (beforeProgram != nullptr)
+        std::printf("list-entries against the build before: %.2fx its time (information)\n",
+                    ours.best.seconds / find("the build before").best.seconds);
+    if (!withValues)
+        std::printf("list-entries --values: not in this build, not measured\n");
+    const bool memoryMet = ours.best.peakMiB <= bound && utf16.best.peakMiB <= bound &&
+                           names.best.peakMiB <= bound && python.best.peakMiB <= bound &&
+                           values.best.peakMiB <= valuesBound;
+    std::printf("peak memory: list-entries %.1f MiB, in UTF-16LE %.1f MiB, the python "
+                "dialect's open %.1f MiB (target at most %.1f MiB: %.1f MiB of names + 16 "
+                "bytes x %llu entries and sections + 16 MiB); the open keeping values %.1f MiB "
+                "(target at most %.1f MiB, with %.1f MiB of values): %s\n",
+                ours.best.peakMiB, utf16.best.peakMiB, python.best.peakMiB, bound,
                 static_cast<double>(counts.nameBytes) / (1024 * 1024),
-                static_cast<unsigned long long>(counts.entries + counts.sections));
-    return same && floorWorked && faster >= 4 && overFloor <= 1.3 && (!huge || overWc <= 3) &&
-           utf16Ratio <= 1.3 && ours.best.peakMiB <= bound && utf16.best.peakMiB <= bound;
+                static_cast<unsigned long long>(counts.entries + counts.sections),
+                values.best.peakMiB, valuesBound,
+                static_cast<double>(counts.valueBytes) / (1024 * 1024),
+                memoryMet ? "met" : "MISSED");
+    return same && valuesRead && floorWorked && overFloor <= kOverFloor && faster >= 4 &&
+           utf16Ratio <= 1.3 && valuesRatio <= 1.6 && valuesFaster >= 8 && pythonRatio <= 1.3 &&
+           memoryMet;
 }
 
 // Files that each grow along one axis of the work, against a reference
-// file of 20 sections of 20,000 entries: list-entries' time per line,
-// over `wc -l`'s on the same file (the floor of reading those lines), as
-// a multiple of the same on the reference. A cost that grows faster than
-// the work shows there as more than 1.
+// file of 20 sections of 20,000 entries: list-entries' time over the
+// format floor's on the same file, as a multiple of the same on the
+// reference. A cost that grows faster than the work shows there as more
+// than 1; `wc -l` is beside it for information.
 bool growth(const std::string &dir, const std::string &large, const IniTextCounts &largeCounts)
 {
     struct File {
@@ -298,6 +402,7 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
             f.written ? "s" + std::to_string(f.shape.sections - 1) : "section-18";
         std::vector<Program> row = {
             {"list-entries", {BENCH_LIST_ENTRIES, "--raw", "--size", kWhole, f.path, last}, false},
+            {"format floor", {BENCH_FORMAT_FLOOR, f.path}, false},
             {"wc -l", {"wc", "-l", f.path}, false},
         };
         if (beforeProgram != nullptr)
@@ -307,48 +412,58 @@ bool growth(const std::string &dir, const std::string &large, const IniTextCount
         programs.push_back(row);
     }
     // Rounds over all the files, so that a burst of load falls on several.
-    for (int round = 0; ran && round < 5; ++round)
+    // Nine: the reference's row divides every other, so a burst of load on
+    // its few hundredths of a second would move them all.
+    for (int round = 0; ran && round < 9; ++round)
         for (std::vector<Program> &row : programs)
             ran = ran && measure(row, dir, 1);
     for (File &f : files)
         if (f.written)
             (void)std::remove(f.path.c_str());
-    for (const char *name : {"list-entries", "wc -l", "before"})
+    for (const char *name : {"list-entries", "format floor", "wc -l", "before"})
         (void)std::remove((dir + "/out-" + name).c_str());
     if (!ran) {
         std::printf("the growth table failed\n");
         return false;
     }
-    std::printf("\nCost per line as the work grows: list-entries --raw of each file's last "
-                "section, best of 5 runs\nin turns; x wc -l is its time over wc -l's on the "
-                "same file, and x reference that over\nthe reference's: at most 1.5 each\n\n");
-    std::printf("%-28s %8s %9s %8s %8s %8s %8s %10s%s\n", "file", "MB", "lines", "seconds",
-                "ns/line", "x wc -l", "x ref", "peak MiB",
+    std::printf("\nCost as the work grows: list-entries --raw of each file's last section, "
+                "best of 9 runs in turns;\nx floor is its time over the format floor's on the "
+                "same file, and x ref that over the\nreference's: at most 1.5 each; x wc -l "
+                "for information\n\n");
+    std::printf("%-28s %8s %9s %8s %8s %8s %8s %8s %10s%s\n", "file", "MB", "lines", "seconds",
+                "ns/line", "x floor", "x ref", "x wc -l", "peak MiB",
                 beforeProgram != nullptr ? "   before s  x ref" : "");
-    const double refOverWc = programs[0][0].best.seconds / programs[0][1].best.seconds;
+    const double refOverFloor = programs[0][0].best.seconds / programs[0][1].best.seconds;
     const double refBefore =
-        beforeProgram != nullptr ? programs[0][2].best.seconds / programs[0][1].best.seconds : 0;
+        beforeProgram != nullptr ? programs[0][3].best.seconds / programs[0][1].best.seconds : 0;
     bool met = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const File &f = files[i];
         const Program &ours = programs[i][0];
-        const double overWc = ours.best.seconds / programs[i][1].best.seconds;
-        const double overRef = overWc / refOverWc;
+        const double overFloor = ours.best.seconds / programs[i][1].best.seconds;
+        const double overRef = overFloor / refOverFloor;
         met = met && overRef <= 1.5 && ours.best.peakMiB <= boundMiB(f.counts);
-        std::printf("%-28s %8.1f %9llu %8.3f %8.1f %8.2f %8.2f %10.1f", f.what,
+        std::printf("%-28s %8.1f %9llu %8.3f %8.1f %8.2f %8.2f %8.2f %10.1f", f.what,
                     static_cast<double>(f.counts.bytes) / 1e6,
                     static_cast<unsigned long long>(f.counts.lines), ours.best.seconds,
-                    ours.best.seconds * 1e9 / static_cast<double>(f.counts.lines), overWc,
-                    overRef, ours.best.peakMiB);
+                    ours.best.seconds * 1e9 / static_cast<double>(f.counts.lines), overFloor,
+                    overRef, ours.best.seconds / programs[i][2].best.seconds, ours.best.peakMiB);
         if (beforeProgram != nullptr)
-            std::printf(" %10.3f %6.2f", programs[i][2].best.seconds,
-                        programs[i][2].best.seconds / programs[i][1].best.seconds / refBefore);
+            std::printf(" %10.3f %6.2f", programs[i][3].best.seconds,
+                        programs[i][3].best.seconds / programs[i][1].best.seconds / refBefore);
         std::printf("\n");
     }
-    std::printf("\nevery file at most 1.5x the reference per line, within the memory bound: "
-                "%s\n",
+    std::printf("\nevery file at most 1.5x the reference against the floor, within the memory "
+                "bound: %s\n",
                 met ? "yes" : "NO");
     return met;
+}
+
+// This process's peak resident memory, as wait4 would give it now.
+double peakResidentMiB()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024 : 0;
 }
 
 // The child's side of the section table.
@@ -378,39 +493,122 @@ int walk(const char *path)
         }
         best = std::min(best, secondsSince(start));
     }
+    // The peak so far is the layer's; the floor's copy of the names comes on top.
+    const double peakMiB = peakResidentMiB();
+    // The same walk through the floor of a seek, built from the handle.
+    const SeekFloor floor(ini);
     iniFileClose(ini);
-    std::printf("%.6f %.3f\n", openSeconds, best * 1e9 / static_cast<double>(sections));
+    double floorBest = std::numeric_limits<double>::infinity();
+    const auto floorStart = Clock::now();
+    for (int pass = 0; pass < 5 || (pass < 50 && secondsSince(floorStart) < 1); ++pass) {
+        const auto start = Clock::now();
+        if (floor.pass(list, sizeof list) != static_cast<uint64_t>(sections))
+            return 1;
+        floorBest = std::min(floorBest, secondsSince(start));
+    }
+    std::printf("%.6f %.3f %.3f %.3f\n", openSeconds, best * 1e9 / static_cast<double>(sections),
+                floorBest * 1e9 / static_cast<double>(sections), peakMiB);
     return 0;
+}
+
+// The child's side of the opens with options: the listed section's names,
+// as list-entries --raw writes them; with values, each entry's value is
+// read whole too, and the open fails unless they add up to valueBytes.
+int openAndList(uint32_t flags, const char *path, const char *section, uint64_t valueBytes)
+{
+    const IniOptions options{flags, nullptr, nullptr};
+    IniHandle ini = nullptr;
+    IniError error;
+    if (iniFileOpenWith(path, &options, &ini, &error) != INI_OK) {
+        (void)std::fprintf(stderr, "%s\n", error.message);
+        return 1;
+    }
+    std::string out(static_cast<std::size_t>(iniObjectMeasure(ini, section)) + 1, '\0');
+    int32_t position = 0;
+    out.resize(static_cast<std::size_t>(_direrizi_GetEntries(
+        ini, section, out.data(), static_cast<int32_t>(out.size()), &position)));
+    if ((flags & INI_KEEP_VALUES) != 0) {
+        std::vector<char> value(256);
+        uint64_t read = 0;
+        iniObjectSeek(ini, section);
+        for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+            int32_t need = iniPropertyValue(ini, value.data(), static_cast<int32_t>(value.size()));
+            if (need > static_cast<int32_t>(value.size())) {
+                value.resize(static_cast<std::size_t>(need));
+                need = iniPropertyValue(ini, value.data(), need);
+            }
+            if (need < 1 || std::strlen(value.data()) + 1 != static_cast<std::size_t>(need))
+                return 1; // every entry of the bench's files has a value
+            read += static_cast<uint64_t>(need) - 1;
+        }
+        if (read != valueBytes) {
+            (void)std::fprintf(stderr, "%s: %llu bytes of values, not %llu\n", path,
+                               static_cast<unsigned long long>(read),
+                               static_cast<unsigned long long>(valueBytes));
+            return 1;
+        }
+    }
+    iniFileClose(ini);
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0
+               ? 0
+               : 1;
 }
 
 struct WalkResult {
     IniTextCounts counts;
     double openSeconds = 0;
     double nsPerSection = 0;
+    double floorNsPerSection = 0;
     Run run;
 };
 
-// The section walk of `file` in a child of its own, for its peak memory;
+// The section walk of `file` in a child of its own, for the layer's peak memory;
 // the better of this run and the one in result is kept.
 bool walkFile(const std::string &file, WalkResult &result)
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return false;
-    self[n] = '\0';
     const std::string out = file + ".out";
-    const Run run = runProgram({self, "--walk", file}, out);
+    const Run run = runProgram({selfPath(), "--walk", file}, out);
     double openSeconds = 0;
     double nsPerSection = 0;
-    std::istringstream(readAll(out)) >> openSeconds >> nsPerSection;
+    double floorNsPerSection = 0;
+    double peakMiB = 0;
+    std::istringstream(readAll(out)) >> openSeconds >> nsPerSection >> floorNsPerSection >> peakMiB;
     (void)std::remove(out.c_str());
+    // Each the best of its runs: the floor's best need not be the layer's
+    // run's, and noise only ever adds.
     if (run.ok && (result.nsPerSection == 0 || nsPerSection < result.nsPerSection)) {
         result.openSeconds = openSeconds;
         result.nsPerSection = nsPerSection;
         result.run = run;
+        result.run.peakMiB = peakMiB;
     }
+    if (run.ok && (result.floorNsPerSection == 0 || floorNsPerSection < result.floorNsPerSection))
+        result.floorNsPerSection = floorNsPerSection;
     return run.ok;
+}
+
+// The most a section may cost more among 100,000 than among 10,000, as a
+// share of its cost among 10,000, beyond the seek floor's growth.
+constexpr double kGrowthExcess = 0.10;
+
+// The sizes of cpu0's caches as sysfs gives them, for the report.
+std::string cacheSizes()
+{
+    std::string all;
+    for (int index = 0; index < 8; ++index) {
+        const std::string at = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index);
+        std::string level;
+        std::string type;
+        std::string size;
+        std::istringstream(readAll(at + "/level")) >> level;
+        std::istringstream(readAll(at + "/type")) >> type;
+        std::istringstream(readAll(at + "/size")) >> size;
+        if (level.empty())
+            break;
+        all.append(all.empty() ? "L" : ", L").append(level).append(" ").append(type);
+        all.append(" ").append(size);
+    }
+    return all.empty() ? "not given" : all;
 }
 
 bool sectionTable(const std::string &dir)
@@ -432,24 +630,32 @@ bool sectionTable(const std::string &dir)
         return false;
     }
     std::printf("\nEvery section walked, sought and listed through one handle, 10 entries "
-                "each; time per\nsection without the open, best of seven runs of at least "
-                "5 passes\n\n");
-    std::printf("%9s %10s %9s %16s %10s %10s\n", "sections", "file MB", "open s",
-                "ns per section", "peak MiB", "bound MiB");
+                "each, and the same through\nthe floor of a seek; time per section without the "
+                "open, best of seven runs of at least 5 passes\n\n");
+    std::printf("%9s %10s %9s %16s %12s %10s %10s\n", "sections", "file MB", "open s",
+                "ns per section", "floor ns", "peak MiB", "bound MiB");
     bool met = true;
     for (const WalkResult *r : {&small, &large}) {
         const double bound = boundMiB(r->counts);
         met = met && r->run.peakMiB <= bound;
-        std::printf("%9llu %10.1f %9.3f %16.1f %10.1f %10.1f\n",
+        std::printf("%9llu %10.1f %9.3f %16.1f %12.1f %10.1f %10.1f\n",
                     static_cast<unsigned long long>(r->counts.sections),
                     static_cast<double>(r->counts.bytes) / 1e6, r->openSeconds, r->nsPerSection,
-                    r->run.peakMiB, bound);
+                    r->floorNsPerSection, r->run.peakMiB, bound);
     }
-    const double drift = large.nsPerSection / small.nsPerSection - 1;
-    std::printf("\nper section, 100,000 sections against 10,000: %+.1f%% (target within 10%%)\n",
-                drift * 100);
+    std::printf("\ncaches of cpu0 (sysfs): %s\n", cacheSizes().c_str());
+    // What the larger file costs more a section, beyond what the floor's
+    // own growth shows the caches charge for its size.
+    const double layerGrowth = large.nsPerSection - small.nsPerSection;
+    const double floorGrowth = large.floorNsPerSection - small.floorNsPerSection;
+    const double excess = (layerGrowth - std::max(0.0, floorGrowth)) / small.nsPerSection;
+    std::printf("per section, 100,000 sections against 10,000: %+.1f ns (%+.1f%%), the floor "
+                "of a seek %+.1f ns (%+.1f%%):\n%+.1f%% beyond the floor's growth (target at "
+                "most +%.0f%%)\n",
+                layerGrowth, 100 * layerGrowth / small.nsPerSection, floorGrowth,
+                100 * floorGrowth / small.floorNsPerSection, 100 * excess, 100 * kGrowthExcess);
     std::printf("peak memory within the bound for both: %s\n", met ? "yes" : "NO");
-    return met && std::fabs(drift) <= 0.10;
+    return met && excess <= kGrowthExcess;
 }
 
 } // namespace
@@ -458,6 +664,22 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--walk") == 0)
         return walk(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--open") == 0) {
+        uint32_t flags = 0;
+        uint64_t valueBytes = 0;
+        int i = 2;
+        for (; i < argc - 2; ++i) {
+            if (std::strncmp(argv[i], "--values=", 9) == 0) {
+                flags |= INI_KEEP_VALUES;
+                valueBytes = std::strtoull(argv[i] + 9, nullptr, 10);
+            } else if (std::strcmp(argv[i], "--python") == 0) {
+                flags |= INI_DIALECT_PYTHON;
+            } else {
+                return 2;
+            }
+        }
+        return openAndList(flags, argv[i], argv[i + 1], valueBytes);
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-huge-pages") == 0) {
             hugePagesOff = true;

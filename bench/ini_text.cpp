@@ -47,15 +47,19 @@ public:
         while (name.size() < shape.nameLength)
             name += static_cast<char>('a' + random_.next(26));
         std::string text = name + (random_.next(4) == 0 ? "=" : " = ");
-        for (uint32_t n = shape.valueLength != 0 ? shape.valueLength : 16 + random_.next(40);
-             n > 0; --n)
+        const uint32_t valueLength =
+            shape.valueLength != 0 ? shape.valueLength : 16 + random_.next(40);
+        for (uint32_t n = valueLength; n > 0; --n)
             text += static_cast<char>('a' + random_.next(26));
         line(text);
         ++counts.entries;
         counts.nameBytes += name.size();
         counts.entryBytes += name.size() + 1;
-        if (listed)
+        counts.valueBytes += valueLength;
+        if (listed) {
             counts.listedBytes += name.size() + 1;
+            counts.listedValueBytes += valueLength;
+        }
         for (uint32_t c = 0; c < shape.commentLines; ++c)
             line("; a comment line = with an equals sign, as long as an entry");
         // Now and then a comment or a blank line, as real files have.

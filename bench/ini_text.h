@@ -18,6 +18,8 @@ struct IniTextCounts {
     uint64_t nameBytes = 0;   // every section and entry name, without ends
     uint64_t entryBytes = 0;  // every entry name with a NUL after it
     uint64_t listedBytes = 0; // the entry list of the listed section
+    uint64_t valueBytes = 0;  // every entry's value, trimmed, without ends
+    uint64_t listedValueBytes = 0; // the values of the listed section's entries
 };
 
 // The name of the section that the large file's benchmark lists.

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The INI layer on any bytes: opening either fails with a message or gives a
-// handle whose every section lists, with every name within INI_NAME_MAX,
-// whole into a buffer of its measure and one byte more, and cut, within
-// its buffer, into smaller ones.
+// The INI layer on any bytes, in the dialect that the input's first byte
+// picks: opening either fails with a message or gives a handle whose every
+// section lists, with every name within INI_NAME_MAX, whole into a buffer of
+// its measure and one byte more, and cut, within its buffer, into smaller
+// ones; whose every value reads whole and cut into buffers of sizes that the
+// input's second byte picks; and whose lookup of a name gives the value of
+// its last repeat in the section.
+//
+// The input: the flags (open_options.h), the byte that picks the value
+// buffers' sizes, then the text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
+#include "open_options.h"
 
 namespace {
 
@@ -42,20 +50,90 @@ std::string listInto(IniHandle ini, const char *section, std::size_t size)
     return std::string(buffer.get(), static_cast<std::size_t>(position));
 }
 
+// Blanks that no value begins or ends with, in either dialect.
+bool trimmed(const std::string &value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return value.empty() || (!blank(value.front()) && !blank(value.back()));
+}
+
+// Lookups cost time in proportion to the section's entries: a few hundred
+// of them keep a large input quick.
+constexpr int kLookups = 256;
+
+// The entry under the property cursor's value, checked whole and cut; its
+// name and value are kept for the lookups.
+void checkValue(IniHandle ini, const OpenOptions &options, uint8_t pick, const char *entry,
+                std::map<std::string, std::pair<std::string, ValueRead>> &last)
+{
+    const ValueRead value = checkedValue(pick, [ini](char *buffer, int32_t size) {
+        return iniPropertyValue(ini, buffer, size);
+    });
+    const bool kept = options.has(INI_KEEP_VALUES);
+    // An entry under the cursor has a value, or none as a bare name.
+    if (!kept ? value.result != INI_VALUE_NOT_KEPT
+              : value.result < (options.has(INI_BARE_NAMES) ? INI_VALUE_NONE : 1))
+        std::abort();
+    if (!trimmed(value.text) ||
+        (!options.has(INI_DIALECT_PYTHON) && value.text.find('\n') != std::string::npos) ||
+        value.text.find('\r') != std::string::npos)
+        std::abort();
+    const std::string key = options.has(INI_IGNORE_CASE) ? folded(entry) : std::string(entry);
+    last[key] = {entry, value};
+}
+
+// Each name seen in the section gives its last repeat's value, and, under
+// INI_IGNORE_CASE, in another case too; a name that no entry can have gives
+// none; the walk's cursor stays where it was.
+void checkLookups(IniHandle ini, const OpenOptions &options, uint8_t pick, const char *section,
+                  const std::map<std::string, std::pair<std::string, ValueRead>> &last,
+                  int &budget)
+{
+    const std::string longest(INI_NAME_MAX + 1, 'n');
+    const bool kept = options.has(INI_KEEP_VALUES);
+    const ValueRead none = readValue(1, [&](char *buffer, int32_t size) {
+        return iniValueLookup(ini, section, longest.c_str(), buffer, size);
+    });
+    if (kept && none.result != INI_VALUE_MISSING)
+        std::abort();
+    for (const auto &named : last) {
+        const auto &seen = named.second;
+        if (budget-- <= 0)
+            return;
+        std::string name = seen.first;
+        std::string object = section;
+        if (options.has(INI_IGNORE_CASE) && (pick & 1) != 0) {
+            name = caseFlipped(name);
+            object = caseFlipped(object);
+        }
+        const ValueRead found = checkedValue(pick, [&](char *buffer, int32_t size) {
+            return iniValueLookup(ini, object.c_str(), name.c_str(), buffer, size);
+        });
+        if (found.result != seen.second.result || found.text != seen.second.text)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    if (size < 2)
+        return 0;
+    const OpenOptions options(flagsOf(data[0]));
+    const uint8_t pick = data[1];
     IniHandle ini = nullptr;
     IniError error;
-    const IniStatus status =
-        iniFileOpenText(reinterpret_cast<const char *>(data), size, "fuzz.ini", &ini, &error);
+    const IniStatus status = iniFileOpenTextWith(reinterpret_cast<const char *>(data) + 2,
+                                                 size - 2, "fuzz.ini", options.get(), &ini,
+                                                 &error);
     if (status != INI_OK) {
         if (ini != nullptr || error.message[0] == '\0' ||
             (status == INI_ERROR_SYNTAX && error.line < 1))
             std::abort();
         return 0;
     }
+    int budget = kLookups;
 
     NameBuffer section(new char[INI_NAME_MAX + 1]);
     NameBuffer entry(new char[INI_NAME_MAX + 1]);
@@ -75,12 +153,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const std::size_t room : {std::size_t{1}, std::size_t{2}, measure / 2 + 1, measure})
             if (room > 0 && listInto(ini, section.get(), room).size() > measure)
                 std::abort();
-        iniObjectSeek(ini, section.get());
+        // Under INI_IGNORE_CASE a section is found in any case, and
+        // measures the same.
+        const std::string other = options.has(INI_IGNORE_CASE) ? caseFlipped(section.get())
+                                                               : std::string(section.get());
+        if (iniObjectSeek(ini, other.c_str()) != 1 ||
+            iniObjectMeasure(ini, other.c_str()) != static_cast<int64_t>(measure))
+            std::abort();
+        std::map<std::string, std::pair<std::string, ValueRead>> last;
         for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
             iniProperty(ini, entry.get());
             checkName(entry.get());
+            checkValue(ini, options, pick, entry.get(), last);
         }
+        // Past the end there is no value (nor, without values, a value kept).
+        const int32_t past =
+            readValue(1, [ini](char *b, int32_t n) { return iniPropertyValue(ini, b, n); }).result;
+        if (past != INI_VALUE_MISSING && (options.has(INI_KEEP_VALUES) || past != INI_VALUE_NOT_KEPT))
+            std::abort();
+        checkLookups(ini, options, pick, section.get(), last, budget);
+        // The lookups moved no cursor: still past the section's end.
+        if (iniPropertyEOL(ini) != 1)
+            std::abort();
     }
+    if (iniObjectEOL(ini) != 1)
+        std::abort();
     iniFileClose(ini);
     return 0;
 }

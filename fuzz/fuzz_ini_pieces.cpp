@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// One input, three ways in, one outcome: the text whole through
-// iniFileOpenText, the same bytes through iniFileOpenFd from a pipe in
-// reads of sizes the fuzzer picks, and the layer's input stage fed one byte
-// at a time, where no line is ever whole in a piece and the byte-wise states
-// read all that the whole-line path reads otherwise. Each must give the same
-// sections, names and measures, or the same status, line and reason.
+// One input, three ways in, one outcome, in the dialect the input picks:
+// the text whole through iniFileOpenTextWith, the same bytes through
+// iniFileOpenFdWith from a pipe in reads of sizes the fuzzer picks, and the
+// layer's input stage fed one byte at a time, where no line is ever whole
+// in a piece and the byte-wise states read all that the whole-line path
+// reads otherwise. Each must give the same sections, names, measures and
+// values, and tell the same skipped lines with the same reasons, or give
+// the same status, line and reason.
 //
-// The input: a byte n, then n bytes of read sizes (each 1 to 255, cycled
-// through, a zero byte meaning all that is left), then the text.
+// The input: the flags (open_options.h), a byte n, then n bytes of read
+// sizes (each 1 to 255, cycled through, a zero byte meaning all that is
+// left), then the text.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -25,6 +28,7 @@
 
 #include <direrizi/ini_file.h>
 #include "ini_document.h"
+#include "open_options.h"
 #include "text_input.h"
 
 namespace {
@@ -34,7 +38,16 @@ namespace {
 constexpr std::size_t kPacedReads = 64;
 constexpr const char *kName = "fuzz.ini";
 
-// Everything a handle gives, or the failure, in one string.
+// The lines skipped, as told, before the rest of an outcome.
+std::string skippedOutcome(const OpenOptions &options)
+{
+    std::string all;
+    for (const std::string &line : options.skipped)
+        all += "skipped " + line + "\n";
+    return all;
+}
+
+// Everything a handle gives, values too, or the failure, in one string.
 std::string handleOutcome(IniHandle ini)
 {
     std::string all;
@@ -47,7 +60,15 @@ std::string handleOutcome(IniHandle ini)
         iniObjectSeek(ini, name.data());
         for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
             iniProperty(ini, entry.data());
-            all += std::string(entry.data()) + '\0';
+            const ValueRead value = readValue(0, [ini](char *b, int32_t n) {
+                return iniPropertyValue(ini, b, n);
+            });
+            const ValueRead whole = readValue(value.result > 0 ? value.result : 1,
+                                              [ini](char *b, int32_t n) {
+                                                  return iniPropertyValue(ini, b, n);
+                                              });
+            all += std::string(entry.data()) + '\0' + std::to_string(value.result) + '=' +
+                   whole.text + '\0';
         }
         all += '\n';
     }
@@ -77,13 +98,14 @@ std::string apiOutcome(IniStatus status, IniHandle ini, const IniError &error)
     return failureOutcome(status, error.line, message.substr(prefix.size()));
 }
 
-std::string wholeText(const std::string &text)
+std::string wholeText(const std::string &text, uint32_t flags)
 {
+    const OpenOptions options(flags);
     IniHandle ini = nullptr;
     IniError error;
     const IniStatus status =
-        iniFileOpenText(text.data(), text.size(), kName, &ini, &error);
-    return apiOutcome(status, ini, error);
+        iniFileOpenTextWith(text.data(), text.size(), kName, options.get(), &ini, &error);
+    return skippedOutcome(options) + apiOutcome(status, ini, error);
 }
 
 // Writes a read's bytes and waits until the reader has taken them, so that
@@ -106,7 +128,8 @@ bool writeRead(int fd, const char *p, std::size_t n, const std::atomic<bool> &re
     }
 }
 
-std::string throughPipe(const std::string &text, const std::vector<std::size_t> &sizes)
+std::string throughPipe(const std::string &text, const std::vector<std::size_t> &sizes,
+                        uint32_t flags)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -130,27 +153,42 @@ std::string throughPipe(const std::string &text, const std::vector<std::size_t> 
                               readerDone);
         close(out);
     });
+    const OpenOptions options(flags);
     IniHandle ini = nullptr;
     IniError error;
-    const IniStatus status = iniFileOpenFd(fds[0], kName, &ini, &error);
+    const IniStatus status = iniFileOpenFdWith(fds[0], kName, options.get(), &ini, &error);
     readerDone = true;
     close(fds[0]); // a writer still writing gets EPIPE and stops
     writer.join();
-    return apiOutcome(status, ini, error);
+    return skippedOutcome(options) + apiOutcome(status, ini, error);
 }
 
-std::string byteByByte(const std::string &text)
+std::string byteByByte(const std::string &text, uint32_t flags)
 {
+    const OpenOptions options(flags);
+    // The handle as the open makes it for these flags, and the parser it
+    // picks: the default's for none, the line parser for any.
     auto file = std::make_unique<direrizi::Document>();
-    direrizi::TextInput input(*file);
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < text.size(); ++at)
-        ok = input.feed(text.data() + at, text.data() + at + 1);
-    if (!ok || !input.finish()) {
-        const auto &f = input.failure();
-        return failureOutcome(f.status, f.line, f.reason);
+    file->values = options.has(INI_KEEP_VALUES);
+    file->ignoreCase = options.has(INI_IGNORE_CASE);
+    if (file->ignoreCase)
+        file->index.foldCase();
+    const auto feedBytes = [&](auto &input) {
+        bool ok = true;
+        for (std::size_t at = 0; ok && at < text.size(); ++at)
+            ok = input.feed(text.data() + at, text.data() + at + 1);
+        if (!ok || !input.finish()) {
+            const auto &f = input.failure();
+            return skippedOutcome(options) + failureOutcome(f.status, f.line, f.reason);
+        }
+        return skippedOutcome(options) + handleOutcome(direrizi::handleOf(file.release()));
+    };
+    if (flags == 0) {
+        direrizi::TextInput<direrizi::IniParser> input(*file);
+        return feedBytes(input);
     }
-    return handleOutcome(direrizi::handleOf(file.release()));
+    direrizi::TextInput<direrizi::LineParser> input(*file, *options.get());
+    return feedBytes(input);
 }
 
 } // namespace
@@ -163,16 +201,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    const std::size_t count = std::min<std::size_t>(data[0], size - 1);
+    const uint32_t flags = flagsOf(data[0]);
+    const std::size_t count = std::min<std::size_t>(data[1], size - 2);
     std::vector<std::size_t> sizes;
-    for (std::size_t i = 1; i <= count; ++i)
+    for (std::size_t i = 2; i < 2 + count; ++i)
         sizes.push_back(data[i] == 0 ? 0 : std::size_t{data[i]});
-    const std::string text(reinterpret_cast<const char *>(data) + 1 + count, size - 1 - count);
+    const std::string text(reinterpret_cast<const char *>(data) + 2 + count, size - 2 - count);
 
-    const std::string whole = wholeText(text);
-    if (throughPipe(text, sizes) != whole || byteByByte(text) != whole)
+    const std::string whole = wholeText(text, flags);
+    if (throughPipe(text, sizes, flags) != whole || byteByByte(text, flags) != whole)
         std::abort();
     return 0;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The INI layer on well-formed files built from the fuzz bytes, with blanks,
-// comments, CRLF and a byte-order mark mixed in: each must open, and list
-// exactly the names that went in, in order.
+// The INI layer on well-formed files built from the fuzz bytes, in the
+// dialect they pick, with blanks, comments, CRLF, a byte-order mark and
+// values (over several lines in the python dialect) mixed in: each must
+// open, and list exactly the names that went in, in order, with exactly
+// their values.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -11,8 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    FileMaker file(in, false);
+    const uint32_t flags = flagsOf(in.ConsumeIntegral<uint8_t>());
+    FileMaker file(in, false, flags);
     file.make();
-    expectRoundTrip(file.text, file.sections);
+    expectRoundTrip(file.text, file.sections, flags);
     return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The round trip in UTF-16: well-formed files as fuzz_ini_roundtrip makes
-// them, their text well-formed UTF-8 too, written out as UTF-16 in either
+// them, in the dialect the bytes pick, values too, their text well-formed
+// UTF-8 too, written out as UTF-16 in either
 // order behind its byte order mark. Each must open and list, in UTF-8, the
 // names that went in; and the transcoder, given the file in pieces of a size
 // the fuzzer picks, must give back the UTF-8 text whole.
@@ -42,10 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const Utf16Order order = in.ConsumeBool() ? Utf16Order::Big : Utf16Order::Little;
     const auto piece = in.ConsumeIntegralInRange<std::size_t>(1, 9);
-    FileMaker file(in, true);
+    const uint32_t flags = flagsOf(in.ConsumeIntegral<uint8_t>());
+    FileMaker file(in, true, flags);
     file.make();
     const std::string input = markedUtf16(file.text, order);
-    expectRoundTrip(input, file.sections);
+    expectRoundTrip(input, file.sections, flags);
     if (decodedInPieces(input, order, piece) != file.text)
         std::abort();
     return 0;
