@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "made_file.h"
-#include "utf16.h"
+#include "utf16_decoder.h"
 #include "utf16_text.h"
 
 using direrizi::Utf16Decoder;

@@ -6,7 +6,7 @@
 #define INI_DOCUMENT_H
 
 #include <direrizi/ini_file.h>
-#include "name_store.h"
+#include "record_store.h"
 #include "records.h"
 #include "section_index.h"
 
@@ -16,8 +16,8 @@ namespace direrizi {
 // handle is this, cast, so that no C++ name of the layer lives outside the
 // project's namespace.
 struct Document {
-    NameStore entries;  // entry runs
-    NameStore sections; // section records in file order, then the end mark
+    RecordStore entries;  // entry runs
+    RecordStore sections; // section records in file order, then the end mark
     SectionIndex index;
     bool values = false;     // entries carry their values (INI_KEEP_VALUES)
     bool ignoreCase = false; // names match whatever their ASCII case (INI_IGNORE_CASE)

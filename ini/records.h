@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The records of an open handle, as they lie in its two stores (see
-// name_store.h): every byte the layer keeps of a file, besides the index's
+// record_store.h): every byte the layer keeps of a file, besides the index's
 // buckets and tree (section_index.h). Records are packed end to end, so
 // that no field is aligned: each is loaded and stored here, with memcpy,
 // and nowhere else. P is sizeof(const char *), 4 in a 32-bit process.

@@ -14,7 +14,7 @@
 
 #include "line_parser.h"
 #include "parser.h"
-#include "utf16.h"
+#include "utf16_decoder.h"
 
 namespace direrizi {
 

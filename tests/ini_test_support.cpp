@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ini_document.h"
+#include "report.h"
 #include "text_input.h"
 
 using namespace std::string_literals;
@@ -191,7 +192,7 @@ std::string inPieces(const std::string &in, std::size_t piece)
     direrizi::TextInput input(*file);
     if (!readInPieces(input, in, piece)) {
         const auto &f = input.failure();
-        return "test.ini:" + std::to_string(f.line) + ": " + f.reason;
+        return direrizi::located("test.ini", f.line, f.reason);
     }
     IniError none{};
     return summary(INI_OK, direrizi::handleOf(file.release()), none);
@@ -205,8 +206,7 @@ IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOption
     direrizi::TextInput<direrizi::LineParser> input(*file, options);
     if (!readInPieces(input, in, piece)) {
         const auto &f = input.failure();
-        failure = f.line > 0 ? "test.ini:" + std::to_string(f.line) + ": " + f.reason
-                             : "test.ini: " + f.reason;
+        failure = direrizi::located("test.ini", f.line, f.reason);
         return nullptr;
     }
     return direrizi::handleOf(file.release());

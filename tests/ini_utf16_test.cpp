@@ -15,7 +15,7 @@
 
 #include "case_name.h"
 #include "ini_test_support.h"
-#include "utf16.h"
+#include "utf16_decoder.h"
 #include "utf16_text.h"
 #include <direrizi/ini_file.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "byte_marks.h"
-#include "utf16.h"
+#include "utf16_decoder.h"
 #include "utf16_text.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "list_buffer.h"
 #include "options.h"
 #include "output.h"
+#include "report.h"
 #include "shell_quote.h"
 
 using namespace direrizi;
@@ -268,7 +269,7 @@ void noteSkipped(void *context, int32_t line, const char *reason) noexcept
 {
     auto *report = static_cast<SkipReport *>(context);
     try {
-        report->streams.note(report->file + ":" + std::to_string(line) + ": skipped: " + reason);
+        report->streams.note(located(report->file, line, std::string("skipped: ") + reason));
     } catch (...) { // out of memory: the message is lost, and the run fails
         report->streams.messageLost = true;
     }
@@ -284,8 +285,9 @@ IniHandle openIni(Streams &streams, const Options &options)
     const bool fromStdin = options.file == kStandardInput;
     const int fd = fromStdin ? 0 : open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        streams.note(fileName(options, Quoting::IfNeededBeforeColon) + ": " +
-                     std::strerror(errno));
+        const int reason = errno;
+        streams.note(located(fileName(options, Quoting::IfNeededBeforeColon), 0,
+                             std::strerror(reason)));
         return nullptr;
     }
     IniHandle ini = nullptr;
@@ -300,10 +302,7 @@ IniHandle openIni(Streams &streams, const Options &options)
         (void)close(fd); // read only: all it held has been read
     if (opened == INI_OK)
         return ini;
-    std::string message = fileName(options, Quoting::IfNeededBeforeColon);
-    if (error.line > 0)
-        message += ":" + std::to_string(error.line);
-    streams.note(message + ": " + error.reason);
+    streams.note(located(fileName(options, Quoting::IfNeededBeforeColon), error.line, error.reason));
     return nullptr;
 }
 

@@ -18,9 +18,9 @@ public:
     bool finish();
 };
 
-class NameStore {
+class RecordStore {
 public:
-    ~NameStore();
+    ~RecordStore();
     char *grow(std::size_t size);
 };
 
@@ -37,8 +37,8 @@ public:
 
 bool IniParser::feed(const char *p, const char *end) { return end - p == 7; }
 bool IniParser::finish() { return true; }
-NameStore::~NameStore() = default;
-char *NameStore::grow(std::size_t size)
+RecordStore::~RecordStore() = default;
+char *RecordStore::grow(std::size_t size)
 {
     static char byte;
     return size == 1 ? &byte : nullptr;
@@ -52,7 +52,7 @@ int main()
     // The caller's own classes answer as the caller wrote them...
     IniParser parser;
     ByteMarks marks;
-    NameStore store;
+    RecordStore store;
     const SectionIndex index;
     if (!parser.feed("abcdefg", "abcdefg" + 7) || !marks.mark("abc", 3) ||
         store.grow(1) == nullptr || SectionIndex::hash("", 2) != 42 ||

@@ -247,9 +247,12 @@ bool IniParser::finish()
 // The byte-wise states, from here to endLine: a line read a run of bytes
 // at a time, with where it stands kept in state_ between pieces, so that
 // any line reads alike however the input is cut: one that goes on in the
-// next piece, holds a NUL or a CR, or breaks a rule. Every rule, limit and
-// message of the format lives here; the whole-line path takes only the
-// lines that these states would read the same way.
+// next piece, holds a NUL or a CR, or breaks a rule. They decide every line
+// that the whole-line path leaves to them, every faulty line among them;
+// the whole-line path decides the lines it takes itself, only those that
+// these states would read the same way (TwoParsers in the tests holds the
+// two to one result). The reasons are worded in reasons.h, and an open
+// with options reads its lines in line_parser.cpp, by its own rules.
 const char *IniParser::lead(const char *p, const char *end)
 {
     const char *const start = p;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "utf16.h"
+#include "utf16_decoder.h"
 
 #include <algorithm>
 #include <cstring>

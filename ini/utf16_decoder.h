@@ -3,8 +3,8 @@
 // that the parser reads a UTF-16 file as the same text in UTF-8. A piece may
 // end anywhere, even inside a surrogate pair: up to 3 bytes (a high
 // surrogate and half of the unit after it) wait for the next piece.
-#ifndef UTF16_H
-#define UTF16_H
+#ifndef UTF16_DECODER_H
+#define UTF16_DECODER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "name_store.h"
+#include "record_store.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,7 +49,7 @@ void *mapHuge(std::size_t &bytes)
 
 } // namespace
 
-NameStore::~NameStore()
+RecordStore::~RecordStore()
 {
     while (last_ != nullptr) {
         Chunk *previous = last_->previous;
@@ -61,7 +61,7 @@ NameStore::~NameStore()
     }
 }
 
-void NameStore::seal()
+void RecordStore::seal()
 {
     if (last_ == nullptr || last_->mapped == 0)
         return;
@@ -74,7 +74,7 @@ void NameStore::seal()
         (void)madvise(unused, static_cast<std::size_t>(chunkEnd - unused), MADV_DONTNEED);
 }
 
-char *NameStore::grow(std::size_t size)
+char *RecordStore::grow(std::size_t size)
 {
     std::size_t bytes = std::max(nextSize_, sizeof(Chunk) + size + kJumpSize);
     const bool huge = held_ + bytes > kHugeFrom;

@@ -2,8 +2,8 @@
 // Records (records.h) packed end to end in a chain of chunks that never
 // move, so that a pointer to a record stays good for the handle's life, and
 // growing never copies what is already held.
-#ifndef NAME_STORE_H
-#define NAME_STORE_H
+#ifndef RECORD_STORE_H
+#define RECORD_STORE_H
 
 #include <cstddef>
 
@@ -11,12 +11,12 @@
 
 namespace direrizi {
 
-class NameStore {
+class RecordStore {
 public:
-    NameStore() = default;
-    ~NameStore();
-    NameStore(const NameStore &) = delete;
-    NameStore &operator=(const NameStore &) = delete;
+    RecordStore() = default;
+    ~RecordStore();
+    RecordStore(const RecordStore &) = delete;
+    RecordStore &operator=(const RecordStore &) = delete;
 
     // `size` contiguous bytes at the write position for the next record,
     // with room for a jump left after them. When the chunk has not that
