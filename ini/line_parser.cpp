@@ -29,8 +29,12 @@ bool isBlank(char c)
 // are text here (ini_file.h says so).
 bool isPythonBlank(char c)
 {
-    const auto b = static_cast<unsigned char>(c);
-    return b == ' ' || b == '\t' || b == 0x0B || b == 0x0C || (b >= 0x1C && b <= 0x1F);
+    // One bit for each, at the byte less one, so that a shift and a mask
+    // test all eight (NUL wraps round to no bit).
+    constexpr uint32_t kBlanks = 1u << (' ' - 1) | 1u << ('\t' - 1) | 1u << (0x0B - 1) |
+                                 1u << (0x0C - 1) | 0xFu << (0x1C - 1);
+    const uint32_t b = static_cast<unsigned char>(c) - 1u;
+    return b < 32 && ((kBlanks >> b) & 1u) != 0;
 }
 
 const char *find(const char *p, const char *end, char c)
@@ -47,8 +51,10 @@ const char *findColon(const char *p, const char *end)
         uint32_t w;
         std::memcpy(&w, p, sizeof w);
         const uint32_t x = w ^ 0x3A3A3A3Au; // a zero byte where a ':' is
-        if (((x - 0x01010101u) & ~x & 0x80808080u) != 0)
-            break;
+        // The lowest bit set is the first ':' (a bit above it may be false).
+        const uint32_t found = (x - 0x01010101u) & ~x & 0x80808080u;
+        if (found != 0)
+            return p + __builtin_ctz(found) / 8;
     }
     while (p < end && *p != ':')
         ++p;
