@@ -122,7 +122,9 @@ bool LineParser::text(const char *p, const char *end)
     return true;
 }
 
-bool LineParser::span(const char *p, const char *end)
+// Flattened, as are spanSse2 and finish, so that no record's store is
+// left as a call (nor as a template's copy outside the library's names).
+__attribute__((flatten)) bool LineParser::span(const char *p, const char *end)
 {
     return lines(p, end);
 }
@@ -130,7 +132,7 @@ bool LineParser::span(const char *p, const char *end)
 // The same loop where the processor has SSE2: the fixed moves of a short
 // name and value, inlined here, are then a few vector moves rather than a
 // string move of sixteen words, which cost as much as the rest of a line.
-__attribute__((target("sse2"))) bool LineParser::spanSse2(const char *p, const char *end)
+__attribute__((target("sse2"), flatten)) bool LineParser::spanSse2(const char *p, const char *end)
 {
     return lines(p, end);
 }
@@ -180,7 +182,7 @@ __attribute__((always_inline)) inline bool LineParser::lines(const char *p, cons
     return true;
 }
 
-bool LineParser::finish()
+__attribute__((flatten)) bool LineParser::finish()
 {
     if (!settleStart())
         return false;
