@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cpu_features.h"
 #include "reasons.h"
 
 namespace direrizi {
@@ -28,8 +29,12 @@ bool isBlank(char c)
 // are text here (ini_file.h says so).
 bool isPythonBlank(char c)
 {
-    const auto b = static_cast<unsigned char>(c);
-    return b == ' ' || b == '\t' || b == 0x0B || b == 0x0C || (b >= 0x1C && b <= 0x1F);
+    // One bit for each, at the byte less one, so that a shift and a mask
+    // test all eight (NUL wraps round to no bit).
+    constexpr uint32_t kBlanks = 1u << (' ' - 1) | 1u << ('\t' - 1) | 1u << (0x0B - 1) |
+                                 1u << (0x0C - 1) | 0xFu << (0x1C - 1);
+    const uint32_t b = static_cast<unsigned char>(c) - 1u;
+    return b < 32 && ((kBlanks >> b) & 1u) != 0;
 }
 
 const char *find(const char *p, const char *end, char c)
@@ -46,8 +51,10 @@ const char *findColon(const char *p, const char *end)
         uint32_t w;
         std::memcpy(&w, p, sizeof w);
         const uint32_t x = w ^ 0x3A3A3A3Au; // a zero byte where a ':' is
-        if (((x - 0x01010101u) & ~x & 0x80808080u) != 0)
-            break;
+        // The lowest bit set is the first ':' (a bit above it may be false).
+        const uint32_t found = (x - 0x01010101u) & ~x & 0x80808080u;
+        if (found != 0)
+            return p + __builtin_ctz(found) / 8;
     }
     while (p < end && *p != ':')
         ++p;
@@ -81,7 +88,7 @@ LineParser::LineParser(Document &file, const IniOptions &options)
     : file_(file), writer_(file), python_((options.flags & INI_DIALECT_PYTHON) != 0),
       bare_((options.flags & INI_BARE_NAMES) != 0),
       skip_((options.flags & INI_SKIP_BAD_LINES) != 0), skipped_(options.skipped),
-      context_(options.context)
+      context_(options.context), sse2_(haveSse2())
 {
 }
 
@@ -108,11 +115,26 @@ bool LineParser::text(const char *p, const char *end)
 {
     while (p < end) {
         const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
-        if (!span(p, p + n))
+        if (!(sse2_ ? spanSse2(p, p + n) : span(p, p + n)))
             return false;
         p += n;
     }
     return true;
+}
+
+// Flattened, as are spanSse2 and finish, so that no record's store is
+// left as a call (nor as a template's copy outside the library's names).
+__attribute__((flatten)) bool LineParser::span(const char *p, const char *end)
+{
+    return lines(p, end);
+}
+
+// The same loop where the processor has SSE2: the fixed moves of a short
+// name and value, inlined here, are then a few vector moves rather than a
+// string move of sixteen words, which cost as much as the rest of a line.
+__attribute__((target("sse2"), flatten)) bool LineParser::spanSse2(const char *p, const char *end)
+{
+    return lines(p, end);
 }
 
 // Lines that lie whole in a stretch of the input are read where they lie,
@@ -120,7 +142,7 @@ bool LineParser::text(const char *p, const char *end)
 // start of one that goes on in the next stretch is held until its end
 // comes. A NUL fails the open at once, before its line ends, as it does in
 // IniParser.
-bool LineParser::span(const char *p, const char *end)
+__attribute__((always_inline)) inline bool LineParser::lines(const char *p, const char *end)
 {
     const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p));
     const char *const nul = dirty ? find(p, end, '\0') : end;
@@ -160,7 +182,7 @@ bool LineParser::span(const char *p, const char *end)
     return true;
 }
 
-bool LineParser::finish()
+__attribute__((flatten)) bool LineParser::finish()
 {
     if (!settleStart())
         return false;
@@ -175,7 +197,7 @@ bool LineParser::finish()
 
 // A line without its line feed, and without the CR before it when ended
 // by one; with `returns` when it holds a CR.
-inline bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
+__attribute__((always_inline)) inline bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
 {
     if (returns) {
         if (ended && end > p && end[-1] == '\r')
@@ -186,8 +208,9 @@ inline bool LineParser::line(const char *p, const char *end, bool returns, bool 
     return python_ ? pythonLine(p, end) : defaultLine(p, end);
 }
 
-// The default format, by IniParser's rules and in its order of faults.
-inline bool LineParser::defaultLine(const char *p, const char *end)
+// The default format, by IniParser's rules and in its order of faults;
+// inlined into the loop of lines, whose call would cost a tenth of a line.
+__attribute__((always_inline)) inline bool LineParser::defaultLine(const char *p, const char *end)
 {
     const char *q = skip<isBlank>(p, end);
     if (q == end || *q == ';' || *q == '#')
@@ -210,19 +233,26 @@ inline bool LineParser::defaultLine(const char *p, const char *end)
     if (equals == end && !bare_)
         return bad(entryIndent_ >= 0 && q - p > entryIndent_ ? reasons::kNoEqualsDeeper
                                                              : reasons::kNoEquals);
-    const std::size_t length = bytesOf(q, trim<isBlank>(q, equals));
+    // As many lines have one blank on each side of the '=' as none: that
+    // one is stepped over without a branch, as IniParser does, and any more
+    // by the loops.
+    const char before = equals > q ? equals[-1] : '=';
+    const char *nameEnd = equals - (static_cast<int>(before == ' ') | static_cast<int>(before == '\t'));
+    const std::size_t length = bytesOf(q, trim<isBlank>(q, nameEnd));
     if (length > INI_NAME_MAX)
         return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
         return addEntry(q, length, end, 0, false);
-    const char *value = skip<isBlank>(equals + 1, end);
+    const char after = equals + 1 < end ? equals[1] : '=';
+    const char *value = skip<isBlank>(
+        equals + 1 + (static_cast<int>(after == ' ') | static_cast<int>(after == '\t')), end);
     return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
 // The python dialect: configparser's _read, a line at a time, in its order
 // of tests (ini_file.h).
-inline bool LineParser::pythonLine(const char *p, const char *end)
+__attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p, const char *end)
 {
     const char *s = skip<isPythonBlank>(p, end);
     const char *t = trim<isPythonBlank>(s, end);
@@ -336,7 +366,7 @@ inline bool LineParser::addEntry(const char *name, std::size_t length, const cha
 // A python entry, whose value may go on over the lines to come: while it
 // lies in the stretch being read it is only pointed at, so that an entry
 // that ends before the stretch does is copied once, into its record.
-inline void LineParser::hold(const char *name, std::size_t length, const char *value,
+__attribute__((always_inline)) inline void LineParser::hold(const char *name, std::size_t length, const char *value,
                       std::size_t valueLength, bool hasValue)
 {
     pending_ = true;
@@ -361,7 +391,7 @@ void LineParser::keepHeld()
 
 // The held entry, whole: its value less the empty lines at its end, as
 // configparser's rstrip leaves it.
-inline void LineParser::flush()
+__attribute__((always_inline)) inline void LineParser::flush()
 {
     if (!pending_)
         return;
@@ -386,15 +416,16 @@ inline void LineParser::flush()
 // `inStretch`, the name and value lie in the stretch being read, whose
 // bytes up to its end may be read: a short name and value, as nearly all
 // are, are then copied in fixed moves rather than calls.
-inline void LineParser::store(const char *name, std::size_t length, const char *value,
+__attribute__((always_inline)) inline void LineParser::store(const char *name, std::size_t length, const char *value,
                        uint32_t valueLength, bool inStretch)
 {
     const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
         file_.values ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
+    // The value lies past the name (or is none, at the line's end), so that
+    // the room past it is the room past both.
     const bool moves = inStretch && length < kShortName && bytes < kShortValue &&
-                       stretchEnd_ - name >= static_cast<std::ptrdiff_t>(kShortName) &&
-                       (bytes == 0 || stretchEnd_ - value >= static_cast<std::ptrdiff_t>(kShortValue));
+                       stretchEnd_ - value >= static_cast<std::ptrdiff_t>(kShortValue);
     char *at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
     if (!writer_.runOpen())
         writer_.openRun(at);

@@ -35,6 +35,8 @@ private:
     bool settleStart();
     bool text(const char *p, const char *end);
     bool span(const char *p, const char *end);
+    bool spanSse2(const char *p, const char *end);
+    bool lines(const char *p, const char *end);
     bool line(const char *p, const char *end, bool returns, bool ended);
     bool defaultLine(const char *p, const char *end);
     bool pythonLine(const char *p, const char *end);
@@ -63,6 +65,7 @@ private:
     void *context_;
     Failure failure_;
 
+    const bool sse2_;
     bool started_ = false;
     uint8_t markBytes_ = 0;
     std::string carry_; // a line that goes on in the next piece
