@@ -143,6 +143,65 @@ TEST_F(KeyedHash, EachBitOfANameAndItsLengthChangeItsHash)
     }
 }
 
+// INI_IGNORE_CASE folds A to Z alone: the bytes beside them in ASCII ('@'
+// and '[' below, '`' and '{' above), their partners 0x20 away, and bytes
+// from 0x80 whose low seven bits are a letter keep their case. Each byte
+// value at each place of a name of a word and three bytes, so that each
+// lane of the word-wise lowering and each byte of the tail is held to it.
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string withByte(std::size_t at, char c)
+{
+    std::string name = "0000000";
+    name[at] = c;
+    return name;
+}
+
+TEST_F(KeyedHash, IgnoringCaseFoldsTheAsciiCapitalsAlone)
+{
+    for (const uint64_t key : {drawn_, uint64_t{0}})
+        for (std::size_t at = 0; at < 7; ++at) {
+            SectionIndex::setKey(key);
+            for (int c = 1; c < 256; ++c) {
+                const std::string name = withByte(at, static_cast<char>(c));
+                const std::string folded = withByte(at, lowered(static_cast<char>(c)));
+                EXPECT_EQ(SectionIndex::foldedHash(name.data(), name.size()), hashOf(folded))
+                    << "byte 0x" << std::hex << c << " at " << std::dec << at;
+            }
+            for (int c = 1; c < 256; ++c)
+                for (int d = 1; d < 256; ++d) {
+                    const std::string record = withByte(at, static_cast<char>(c));
+                    const std::string name = withByte(at, static_cast<char>(d));
+                    const bool same = lowered(static_cast<char>(c)) == lowered(static_cast<char>(d));
+                    if (SectionIndex::sameName(record.c_str(), name.data(), name.size(), true) != same)
+                        ADD_FAILURE() << std::hex << "bytes 0x" << c << " and 0x" << d << " at "
+                                      << std::dec << at << (same ? " told apart" : " matched");
+                }
+        }
+}
+
+// A byte that two names share does not end their comparison: only the
+// record's end does.
+TEST(IndexNames, IgnoringCaseComparesPastEverySharedByte)
+{
+    const struct {
+        const char *record, *name;
+        bool same;
+    } rows[] = {
+        {"\x01" "a", "\x01" "b", false}, {"a\x01" "b", "A\x01" "C", false},
+        {"x\x01" "yZ", "X\x01" "Yz", true}, {"ab", "abc", false},
+        {"abc", "ab", false},             {"", "", true},
+    };
+    for (const auto &row : rows) {
+        const std::string name = row.name;
+        EXPECT_EQ(SectionIndex::sameName(row.record, name.data(), name.size(), true), row.same)
+            << "'" << row.record << "' and '" << name << "'";
+    }
+}
+
 uint32_t sameHash(const char *, std::size_t)
 {
     return 0x5EC7;
@@ -251,6 +310,9 @@ TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
                     static_cast<unsigned long long>(index.comparisons()));
         EXPECT_LE(missing, uint64_t{2} * count) << count << " sections";
         EXPECT_LE(index.comparisons(), uint64_t{4} * count) << count << " sections";
+        // No chain filled (at two records a bucket, one in two billion
+        // would), so no tree and none of its nodes moved.
+        EXPECT_EQ(index.nodesMoved(), 0u) << count << " sections";
     }
 }
 
