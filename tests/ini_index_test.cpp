@@ -282,6 +282,83 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
         }
 }
 
+std::string swapCase(std::string name)
+{
+    for (char &c : name)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            c = static_cast<char>(c ^ 0x20);
+    return name;
+}
+
+std::string folded(std::string name)
+{
+    for (char &c : name)
+        c = lowered(c);
+    return name;
+}
+
+// Ignoring case, the tree too must match a name in any case: names that
+// share the first bucket under the folded hash fill its chain and go on
+// into the tree, written in mixed case, some beginning others; each must
+// be found in the other case and as written, a repeat in another case must
+// find the first (the parser merges it so), and no prefix or extension
+// that is not there may match. The key is fixed, so that the names found
+// to share a bucket are the same each run.
+TEST_F(KeyedHash, IgnoringCaseTheTreeFindsEachNameInAnyCase)
+{
+    SectionIndex::setKey(0x0123456789ABCDEF);
+    constexpr uint32_t kMask = 63; // the first buckets: no more than 128 names
+    const auto bucket = [](const std::string &name) {
+        return SectionIndex::foldedHash(name.data(), name.size()) & kMask;
+    };
+    const uint32_t shared = bucket("Tree");
+    // Mixed case: "Tree7", "tREE8", ...; 34 of them, and last, past the
+    // chain, three that begin others, each pair in the bucket.
+    std::vector<std::string> names, longer;
+    int singles = 0, pairs = 0;
+    for (int i = 0; singles < 34 || pairs < 3; ++i) {
+        const std::string name = (i % 2 != 0 ? "Tree" : "tREE") + std::to_string(i);
+        const std::string extended = swapCase(name) + "Q";
+        if (bucket(name) != shared)
+            continue;
+        if (bucket(extended) == shared && pairs < 3) {
+            longer.push_back(name);
+            longer.push_back(extended);
+            ++pairs;
+        } else if (singles < 34) {
+            names.push_back(name);
+            ++singles;
+        }
+    }
+    names.insert(names.end(), longer.begin(), longer.end());
+    SectionIndex index;
+    index.foldCase();
+    Records records;
+    std::vector<const char *> added;
+    const auto find = [&index](const std::string &name) {
+        return index.find(name.data(), name.size(), index.hash(name.data(), name.size()));
+    };
+    for (const std::string &name : names) {
+        ASSERT_EQ(find(swapCase(name)), nullptr) << name;
+        added.push_back(records.add(name));
+        index.add(const_cast<char *>(added.back()), index.hash(name.data(), name.size()));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
+        EXPECT_EQ(find(name), added[i]) << name;
+        EXPECT_EQ(find(swapCase(name)), added[i]) << name << " in the other case";
+        for (const std::string &other : {name + "x", name.substr(0, name.size() - 1)}) {
+            const bool there = std::any_of(names.begin(), names.end(), [&other](const std::string &n) {
+                return folded(n) == folded(other);
+            });
+            if (!there) {
+                EXPECT_EQ(find(other), nullptr) << other;
+            }
+        }
+    }
+    EXPECT_GT(index.nodesMoved(), 0u) << "no name went into the tree";
+}
+
 // Under the keyed hash, chains hold one to two records on average, so
 // that a name not there compares with one or two names, and one that is
 // there with one or two, ahead of it in its chain: every bucket must be in
