@@ -167,8 +167,8 @@ TEST_F(KeyedHash, IgnoringCaseFoldsTheAsciiCapitalsAlone)
             SectionIndex::setKey(key);
             for (int c = 1; c < 256; ++c) {
                 const std::string name = withByte(at, static_cast<char>(c));
-                const std::string folded = withByte(at, lowered(static_cast<char>(c)));
-                EXPECT_EQ(SectionIndex::foldedHash(name.data(), name.size()), hashOf(folded))
+                const std::string lowerCase = withByte(at, lowered(static_cast<char>(c)));
+                EXPECT_EQ(SectionIndex::foldedHash(name.data(), name.size()), hashOf(lowerCase))
                     << "byte 0x" << std::hex << c << " at " << std::dec << at;
             }
             for (int c = 1; c < 256; ++c)
@@ -284,16 +284,15 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
 
 std::string swapCase(std::string name)
 {
-    for (char &c : name)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            c = static_cast<char>(c ^ 0x20);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return lowered(c) != c ? lowered(c) : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
     return name;
 }
 
 std::string folded(std::string name)
 {
-    for (char &c : name)
-        c = lowered(c);
+    std::transform(name.begin(), name.end(), name.begin(), lowered);
     return name;
 }
 
