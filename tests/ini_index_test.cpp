@@ -143,6 +143,65 @@ TEST_F(KeyedHash, EachBitOfANameAndItsLengthChangeItsHash)
     }
 }
 
+// INI_IGNORE_CASE folds A to Z alone: the bytes beside them in ASCII ('@'
+// and '[' below, '`' and '{' above), their partners 0x20 away, and bytes
+// from 0x80 whose low seven bits are a letter keep their case. Each byte
+// value at each place of a name of a word and three bytes, so that each
+// lane of the word-wise lowering and each byte of the tail is held to it.
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string withByte(std::size_t at, char c)
+{
+    std::string name = "0000000";
+    name[at] = c;
+    return name;
+}
+
+TEST_F(KeyedHash, IgnoringCaseFoldsTheAsciiCapitalsAlone)
+{
+    for (const uint64_t key : {drawn_, uint64_t{0}})
+        for (std::size_t at = 0; at < 7; ++at) {
+            SectionIndex::setKey(key);
+            for (int c = 1; c < 256; ++c) {
+                const std::string name = withByte(at, static_cast<char>(c));
+                const std::string lowerCase = withByte(at, lowered(static_cast<char>(c)));
+                EXPECT_EQ(SectionIndex::foldedHash(name.data(), name.size()), hashOf(lowerCase))
+                    << "byte 0x" << std::hex << c << " at " << std::dec << at;
+            }
+            for (int c = 1; c < 256; ++c)
+                for (int d = 1; d < 256; ++d) {
+                    const std::string record = withByte(at, static_cast<char>(c));
+                    const std::string name = withByte(at, static_cast<char>(d));
+                    const bool same = lowered(static_cast<char>(c)) == lowered(static_cast<char>(d));
+                    if (SectionIndex::sameName(record.c_str(), name.data(), name.size(), true) != same)
+                        ADD_FAILURE() << std::hex << "bytes 0x" << c << " and 0x" << d << " at "
+                                      << std::dec << at << (same ? " told apart" : " matched");
+                }
+        }
+}
+
+// A byte that two names share does not end their comparison: only the
+// record's end does.
+TEST(IndexNames, IgnoringCaseComparesPastEverySharedByte)
+{
+    const struct {
+        const char *record, *name;
+        bool same;
+    } rows[] = {
+        {"\x01" "a", "\x01" "b", false}, {"a\x01" "b", "A\x01" "C", false},
+        {"x\x01" "yZ", "X\x01" "Yz", true}, {"ab", "abc", false},
+        {"abc", "ab", false},             {"", "", true},
+    };
+    for (const auto &row : rows) {
+        const std::string name = row.name;
+        EXPECT_EQ(SectionIndex::sameName(row.record, name.data(), name.size(), true), row.same)
+            << "'" << row.record << "' and '" << name << "'";
+    }
+}
+
 uint32_t sameHash(const char *, std::size_t)
 {
     return 0x5EC7;
@@ -223,6 +282,82 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
         }
 }
 
+std::string swapCase(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return lowered(c) != c ? lowered(c) : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return name;
+}
+
+std::string folded(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), lowered);
+    return name;
+}
+
+// Ignoring case, the tree too must match a name in any case: names that
+// share the first bucket under the folded hash fill its chain and go on
+// into the tree, written in mixed case, some beginning others; each must
+// be found in the other case and as written, a repeat in another case must
+// find the first (the parser merges it so), and no prefix or extension
+// that is not there may match. The key is fixed, so that the names found
+// to share a bucket are the same each run.
+TEST_F(KeyedHash, IgnoringCaseTheTreeFindsEachNameInAnyCase)
+{
+    SectionIndex::setKey(0x0123456789ABCDEF);
+    constexpr uint32_t kMask = 63; // the first buckets: no more than 128 names
+    const auto bucket = [](const std::string &name) {
+        return SectionIndex::foldedHash(name.data(), name.size()) & kMask;
+    };
+    const uint32_t shared = bucket("Tree");
+    // Mixed case: "Tree7", "tREE8", ...; 34 of them, and last, past the
+    // chain, three that begin others, each pair in the bucket.
+    std::vector<std::string> names, longer;
+    int singles = 0, pairs = 0;
+    for (int i = 0; singles < 34 || pairs < 3; ++i) {
+        const std::string name = (i % 2 != 0 ? "Tree" : "tREE") + std::to_string(i);
+        const std::string extended = swapCase(name) + "Q";
+        if (bucket(name) != shared)
+            continue;
+        if (bucket(extended) == shared && pairs < 3) {
+            longer.push_back(name);
+            longer.push_back(extended);
+            ++pairs;
+        } else if (singles < 34) {
+            names.push_back(name);
+            ++singles;
+        }
+    }
+    names.insert(names.end(), longer.begin(), longer.end());
+    SectionIndex index;
+    index.foldCase();
+    Records records;
+    std::vector<const char *> added;
+    const auto find = [&index](const std::string &name) {
+        return index.find(name.data(), name.size(), index.hash(name.data(), name.size()));
+    };
+    for (const std::string &name : names) {
+        ASSERT_EQ(find(swapCase(name)), nullptr) << name;
+        added.push_back(records.add(name));
+        index.add(const_cast<char *>(added.back()), index.hash(name.data(), name.size()));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
+        EXPECT_EQ(find(name), added[i]) << name;
+        EXPECT_EQ(find(swapCase(name)), added[i]) << name << " in the other case";
+        for (const std::string &other : {name + "x", name.substr(0, name.size() - 1)}) {
+            const bool there = std::any_of(names.begin(), names.end(), [&other](const std::string &n) {
+                return folded(n) == folded(other);
+            });
+            if (!there) {
+                EXPECT_EQ(find(other), nullptr) << other;
+            }
+        }
+    }
+    EXPECT_GT(index.nodesMoved(), 0u) << "no name went into the tree";
+}
+
 // Under the keyed hash, chains hold one to two records on average, so
 // that a name not there compares with one or two names, and one that is
 // there with one or two, ahead of it in its chain: every bucket must be in
@@ -251,6 +386,9 @@ TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
                     static_cast<unsigned long long>(index.comparisons()));
         EXPECT_LE(missing, uint64_t{2} * count) << count << " sections";
         EXPECT_LE(index.comparisons(), uint64_t{4} * count) << count << " sections";
+        // No chain filled (at two records a bucket, one in two billion
+        // would), so no tree and none of its nodes moved.
+        EXPECT_EQ(index.nodesMoved(), 0u) << count << " sections";
     }
 }
 

@@ -93,8 +93,10 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
         ASSERT_TRUE(input.feed(text.data(), text.data() + text.size()) && input.finish());
         const uint64_t opening = file->index.comparisons();
         EXPECT_LE(opening, bound);
-        // The tree's array doubles as it grows: fewer moves than nodes.
-        EXPECT_LE(file->index.nodesMoved(), kSections);
+        // The tree's array doubles as it grows from a chain's worth, each
+        // time copying every node before: 16 + 32 + ... + kSections / 2,
+        // fewer moves than nodes, for the kSections - 64 nodes or more.
+        EXPECT_EQ(file->index.nodesMoved(), kSections - direrizi::SectionIndex::kChainMax);
         const IniHandle ini = direrizi::handleOf(file.release());
         EXPECT_EQ(entriesOf(ini, "s4321"), (Names{"e", "f"}));
         EXPECT_EQ(entriesOf(ini, "s65535"), Names{"e"});

@@ -62,6 +62,8 @@ TEST(Sse2, AMachineWithItTranscodesAsciiUtf16ByBlocks)
 
 TEST(Sse2, AMachineWithItMarksTextBy32Bytes)
 {
+    auto marks = std::make_unique<direrizi::ByteMarks>();
+    EXPECT_EQ(marks->vectorBytes(), 0u) << "nothing marked yet";
     if (!__builtin_cpu_supports("sse2"))
         GTEST_SKIP() << "no SSE2 here";
     const std::string text(direrizi::ByteMarks::kSpan, 'a');
@@ -69,7 +71,6 @@ TEST(Sse2, AMachineWithItMarksTextBy32Bytes)
         std::size_t bytes;
         std::size_t vectorBytes; // the whole steps of 32 bytes
     } cases[] = {{direrizi::ByteMarks::kSpan, direrizi::ByteMarks::kSpan}, {100, 96}, {31, 0}};
-    auto marks = std::make_unique<direrizi::ByteMarks>();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_FALSE(marks->mark(text.data(), c.bytes));
