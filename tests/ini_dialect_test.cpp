@@ -352,6 +352,24 @@ TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
     EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", "v"}}}}));
 }
 
+// After a UTF-16 mark, a U+FEFF is text, whose UTF-8 the parser must not
+// take for a mark of its own: the line it begins is then no section line.
+TEST(Marks, AMarkAfterAUtf16MarkIsText)
+{
+    for (const uint32_t flags : {plain | bare, python}) {
+        const DialectOpen open(markedUtf16("\xEF\xBB\xBF[s]\nk = v\n", Utf16Order::Little),
+                               flags);
+        if (flags == python) {
+            ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
+            EXPECT_EQ(open.error().line, 1) << open.error().message;
+        } else {
+            ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+            EXPECT_EQ(open.reading(),
+                      (Reading{{"", {{"\xEF\xBB\xBF[s]", noValue}, {"k", "v"}}}}));
+        }
+    }
+}
+
 // What the value calls give besides a value, in both dialects.
 TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
 {
