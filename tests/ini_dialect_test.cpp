@@ -106,6 +106,8 @@ const DialectCase dialectCases[] = {
     {"a blank line inside a value is kept, those at its end dropped",
      "[s]\nk=a\n\n  b\n \t\n\nm=c\n", python, {{"s", {{"k", "a\n\nb"}, {"m", "c"}}}}, {}, {},
      true},
+    {"a value of blank lines alone is empty", "[s]\nk=\n\n \n\nm=\n\n", python,
+     {{"s", {{"k", ""}, {"m", ""}}}}},
     {"a comment line inside a value is left out and does not end it",
      "[s]\nk=a\n# x\n  b\n  ; y\n  c\n;z\n", python, {{"s", {{"k", "a\nb\nc"}}}}},
     {"a deeper line that looks like a section goes on with the value", "[s]\nk=a\n  [t]\n",
