@@ -100,9 +100,14 @@ const DialectCase dialectCases[] = {
      {{"s", {{"k", "a\nb\nc"}}}}},
     {"in the default format only space and tab are blanks", "[s]\nk =\va\f\n", plain,
      {{"s", {{"k", "\va\f"}}}}},
+    {"in the default format only space and tab are blanks beside the '='",
+     "[s]\na!=!1\nb\x1f=\x1f" "2\nc\b=\b3\nd=x y\n", plain,
+     {{"s", {{"a!", "!1"}, {"b\x1f", "\x1f" "2"}, {"c\b", "\b3"}, {"d", "x y"}}}}},
     {"a blank line inside a value is kept, those at its end dropped",
      "[s]\nk=a\n\n  b\n \t\n\nm=c\n", python, {{"s", {{"k", "a\n\nb"}, {"m", "c"}}}}, {}, {},
      true},
+    {"a value of blank lines alone is empty", "[s]\nk=\n\n \n\nm=\n\n", python,
+     {{"s", {{"k", ""}, {"m", ""}}}}},
     {"a comment line inside a value is left out and does not end it",
      "[s]\nk=a\n# x\n  b\n  ; y\n  c\n;z\n", python, {{"s", {{"k", "a\nb\nc"}}}}},
     {"a deeper line that looks like a section goes on with the value", "[s]\nk=a\n  [t]\n",
@@ -201,6 +206,8 @@ const DialectCase dialectCases[] = {
      {{3, "'='"}, {4, "empty"}, {5, "empty"}, {6, "'='"}, {7, "1004"}, {8, "1004"}}},
     {"the longest python names are accepted", "[" + longName + "]\n" + longName + " = v\n",
      python, {{longName, {{longName, "v"}}}}},
+    {"the longest default names are accepted", "[" + longName + "]\n" + longName + " = v\n",
+     plain, {{longName, {{longName, "v"}}}}},
     {"a python skipped line sets the indentation and keeps the entry being read",
      "[s]\n  k=v\n  d\n   e\njunk\n  more\n", python | skip, {{"s", {{"k", "v\ne\nmore"}}}},
      {{3, "'='"}, {5, "'='"}}},
@@ -345,6 +352,24 @@ TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
     const DialectOpen open("\xEF\xBB\xBF[s]\nk = v\n", python);
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
     EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", "v"}}}}));
+}
+
+// After a UTF-16 mark, a U+FEFF is text, whose UTF-8 the parser must not
+// take for a mark of its own: the line it begins is then no section line.
+TEST(Marks, AMarkAfterAUtf16MarkIsText)
+{
+    for (const uint32_t flags : {plain | bare, python}) {
+        const DialectOpen open(markedUtf16("\xEF\xBB\xBF[s]\nk = v\n", Utf16Order::Little),
+                               flags);
+        if (flags == python) {
+            ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
+            EXPECT_EQ(open.error().line, 1) << open.error().message;
+        } else {
+            ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+            EXPECT_EQ(open.reading(),
+                      (Reading{{"", {{"\xEF\xBB\xBF[s]", noValue}, {"k", "v"}}}}));
+        }
+    }
 }
 
 // What the value calls give besides a value, in both dialects.

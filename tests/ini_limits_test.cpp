@@ -269,6 +269,36 @@ TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
     }
 }
 
+// An open with options reads with a parser of its own, which counts as
+// the default open's does: an entry of the default format with its value
+// kept, or of the python dialect, may reach the limit and not pass it.
+TEST(Limits, AnOpenWithOptionsHasTheSameCount)
+{
+    const auto opened = [](const std::string &line, uint32_t flags, std::size_t entries) {
+        std::string text = "[a]\n";
+        text.reserve(text.size() + line.size() * entries);
+        for (std::size_t i = 0; i < entries; ++i)
+            text += line;
+        const IniOptions options{flags, nullptr, nullptr};
+        IniHandle ini = nullptr;
+        IniError error;
+        const IniStatus status =
+            iniFileOpenTextWith(text.data(), text.size(), "test.ini", &options, &ini, &error);
+        Counted c{status, error.line, error.message,
+                  status == INI_OK ? iniObjectMeasure(ini, "a") : -1};
+        iniFileClose(ini);
+        return c;
+    };
+    const Counted over{INI_ERROR_TOO_LARGE, 0, "test.ini" + countReason, -1};
+    const std::size_t room = INI_COUNT_MAX - 1; // the entries beside section a
+    const auto full = static_cast<int64_t>(room);
+    EXPECT_EQ(opened("=\n", INI_KEEP_VALUES, room), (Counted{INI_OK, 0, "", full}));
+    EXPECT_EQ(opened("=\n", INI_KEEP_VALUES, room + 1), over);
+    EXPECT_EQ(opened("k=\n", INI_KEEP_VALUES | INI_DIALECT_PYTHON, room),
+              (Counted{INI_OK, 0, "", 2 * full}));
+    EXPECT_EQ(opened("k=\n", INI_KEEP_VALUES | INI_DIALECT_PYTHON, room + 1), over);
+}
+
 // The limit counts the bytes read, not the UTF-8 they make: text of
 // exactly INI_SIZE_MAX bytes of UTF-16 opens (in slices: it would take
 // 768 MiB more at once), one unit more is refused.
