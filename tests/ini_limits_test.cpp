@@ -259,6 +259,7 @@ TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
         {"an entry past the limit", "=\n=\n", "", over, {}},
         {"a section past the limit", "=\n[b]\n", "", over, {}},
         {"a last line past the limit", "=\n=", "", over, {}},
+        {"a last section line past the limit", "=\n[b]", "", over, {}},
         {"a NUL on the entry line past the limit", "=\n=\0\n"s, "",
          fault("NUL byte in the line"), fault("NUL character in the line")},
         {"a stray CR on the entry line past the limit", "=\n=1\r2\n", "",
