@@ -67,6 +67,22 @@ TEST(Limits, ADescriptorIsJudgedByWhatLiesPastItsOffset)
     close(fd);
 }
 
+// One byte in, a file one past the limit leaves exactly the limit to read:
+// it is read, and refused only for what it holds (a hole's NULs), not for
+// its size.
+TEST(Limits, ADescriptorOneByteInWithTheLimitLeftIsRead)
+{
+    SparseFile file(static_cast<off_t>(INI_SIZE_MAX) + 1);
+    const int fd = open(file.path(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(lseek(fd, 1, SEEK_SET), 1);
+    IniHandle ini = nullptr;
+    IniError error;
+    EXPECT_EQ(iniFileOpenFd(fd, "in", &ini, &error), INI_ERROR_SYNTAX);
+    EXPECT_STREQ(error.message, "in:1: NUL byte in the line");
+    close(fd);
+}
+
 // A NUL fails its line at once, so an endless input of them is refused at
 // line 1 without reading on.
 TEST(Limits, AnEndlessInputOfNulsIsRefusedAtItsFirstByte)
@@ -243,6 +259,7 @@ TEST(Limits, TheCountOfEntriesAndSectionsHasALimit)
         {"an entry past the limit", "=\n=\n", "", over, {}},
         {"a section past the limit", "=\n[b]\n", "", over, {}},
         {"a last line past the limit", "=\n=", "", over, {}},
+        {"a last section line past the limit", "=\n[b]", "", over, {}},
         {"a NUL on the entry line past the limit", "=\n=\0\n"s, "",
          fault("NUL byte in the line"), fault("NUL character in the line")},
         {"a stray CR on the entry line past the limit", "=\n=1\r2\n", "",

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <pthread.h>
@@ -28,6 +29,29 @@ TEST(OpenFile, ReadsAFile)
     IniHandle ini = nullptr;
     IniError error;
     ASSERT_EQ(iniFileOpen(file.path(), &ini, &error), INI_OK) << error.message;
+    EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
+    iniFileClose(ini);
+}
+
+// A program started with standard input closed, as a daemon may be, gets
+// descriptor 0 for the next file it opens: that is a descriptor as good as
+// any other, not a failed open.
+TEST(OpenFile, ReadsAFileOpenedAsDescriptorZero)
+{
+    TempFile file("[s]\nk=1\n");
+    const int savedInput = dup(0);
+    ASSERT_GE(savedInput, 0);
+    ASSERT_EQ(close(0), 0);
+    IniHandle ini = nullptr;
+    IniError error;
+    const IniStatus status = iniFileOpen(file.path(), &ini, &error);
+    const int zero = open("/dev/null", O_RDONLY); // the lowest free: 0, if the open closed it
+    ASSERT_EQ(dup2(savedInput, 0), 0);
+    close(savedInput);
+    ASSERT_EQ(status, INI_OK) << error.message;
+    EXPECT_EQ(zero, 0) << "the open left descriptor 0 open";
+    if (zero > 0)
+        close(zero);
     EXPECT_EQ(entriesOf(ini, "s"), Names{"k"});
     iniFileClose(ini);
 }
