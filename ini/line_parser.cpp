@@ -11,8 +11,6 @@ namespace direrizi {
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr uint8_t kMarkSize = 3;
 // Names and values shorter than these are copied in one fixed move each.
 constexpr std::size_t kShortName = 16;
 constexpr std::size_t kShortValue = 64;
@@ -92,23 +90,14 @@ LineParser::LineParser(Document &file, const IniOptions &options)
 {
 }
 
-// A byte-order mark may come in more than one piece, as IniParser reads it.
 bool LineParser::feed(const char *p, const char *end)
 {
-    for (; !started_ && p < end; ++p) {
-        if (*p != kByteOrderMark[markBytes_])
-            return settleStart() && text(p, end);
-        started_ = ++markBytes_ == kMarkSize;
-    }
-    return text(p, end);
+    return mark_.feed(p, end, [this](const char *from, const char *to) { return text(from, to); });
 }
 
 bool LineParser::settleStart()
 {
-    if (started_)
-        return true;
-    started_ = true;
-    return text(kByteOrderMark, kByteOrderMark + markBytes_);
+    return mark_.settle([this](const char *from, const char *to) { return text(from, to); });
 }
 
 bool LineParser::text(const char *p, const char *end)

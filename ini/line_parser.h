@@ -28,7 +28,7 @@ public:
     bool feed(const char *p, const char *end);
     bool finish();
     const Failure &failure() const { return failure_; }
-    void markRead() { started_ = true; }
+    void markRead() { mark_.markRead(); }
     bool reject(const std::string &reason) { return fail(INI_ERROR_SYNTAX, reason); }
 
 private:
@@ -66,8 +66,7 @@ private:
     Failure failure_;
 
     const bool sse2_;
-    bool started_ = false;
-    uint8_t markBytes_ = 0;
+    ByteOrderMark mark_;
     std::string carry_; // a line that goes on in the next piece
     ByteMarks marks_;
     bool marked_ = false; // the line lies in the stretch that marks_ marked

@@ -10,8 +10,6 @@ namespace direrizi {
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr uint8_t kMarkSize = 3;
 constexpr std::size_t kShortName = 16;
 
 bool isBlank(char c)
@@ -155,26 +153,14 @@ void IniParser::noteTakenLines(const char *from, const char *to)
     }
 }
 
-// A byte-order mark may come in more than one piece: its bytes are held
-// until it is whole, or parsed as text once a byte breaks it.
 bool IniParser::feed(const char *p, const char *end)
 {
-    for (; !started_ && p < end; ++p) {
-        if (*p != kByteOrderMark[markBytes_])
-            return settleStart() && spans(p, end);
-        started_ = ++markBytes_ == kMarkSize;
-    }
-    return spans(p, end);
+    return mark_.feed(p, end, [this](const char *from, const char *to) { return spans(from, to); });
 }
 
-// The bytes held as the start of a byte-order mark that did not come
-// whole are text.
 bool IniParser::settleStart()
 {
-    if (started_)
-        return true;
-    started_ = true;
-    return spans(kByteOrderMark, kByteOrderMark + markBytes_);
+    return mark_.settle([this](const char *from, const char *to) { return spans(from, to); });
 }
 
 bool IniParser::spans(const char *p, const char *end)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "byte_marks.h"
+#include "byte_order_mark.h"
 #include "ini_document.h"
 #include "record_writer.h"
 
@@ -36,7 +37,7 @@ public:
 
     // Reads the input from its first byte as text, a byte-order mark there
     // too: the input's own mark has been read before, as UTF-16's is.
-    void markRead() { started_ = true; }
+    void markRead() { mark_.markRead(); }
 
     // Fails the open at the line being read, for a fault found in the input
     // before it reached the parser (in transcoding it): false.
@@ -82,8 +83,7 @@ private:
     // The line being read.
     State state_ = State::Lead;
     Pending pending_ = Pending::None; // why it fails, unless for a NUL or a CR
-    bool started_ = false;            // past a byte-order mark, or known to have none
-    uint8_t markBytes_ = 0;           // of a mark at the start, held until settled
+    ByteOrderMark mark_;
     bool carriageReturn_ = false;     // the last piece ended in a CR
     bool strayReturn_ = false;        // a CR not followed by LF
     bool sectionLine_ = false;
