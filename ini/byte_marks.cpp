@@ -11,7 +11,7 @@ namespace {
 
 // One word of bits for the bytes [from, to), at most 32; the word's other
 // bits stay clear. True when they hold a NUL or a CR.
-bool markWord(const char *p, std::size_t from, std::size_t to, uint32_t *lineFeeds,
+bool markWord(const char *p, std::size_t from, std::size_t to, char colon, uint32_t *lineFeeds,
               uint32_t *equals)
 {
     uint32_t l = 0;
@@ -19,7 +19,7 @@ bool markWord(const char *p, std::size_t from, std::size_t to, uint32_t *lineFee
     bool odd = false;
     for (std::size_t i = from; i < to; ++i) {
         l |= static_cast<uint32_t>(p[i] == '\n') << (i % 32);
-        e |= static_cast<uint32_t>(p[i] == '=') << (i % 32);
+        e |= static_cast<uint32_t>(p[i] == '=' || p[i] == colon) << (i % 32);
         odd = odd || p[i] == '\0' || p[i] == '\r';
     }
     lineFeeds[from / 32] = l;
@@ -28,11 +28,14 @@ bool markWord(const char *p, std::size_t from, std::size_t to, uint32_t *lineFee
 }
 
 // The whole words of the n bytes at p: the bytes marked, and in odd whether
-// they hold a NUL or a CR.
+// they hold a NUL or a CR. Built twice, so that the default open's marks
+// cost no compare for a ':'.
+template <bool kColons>
 __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::size_t n,
                                                          uint32_t *lineFeeds, uint32_t *equals,
                                                          bool &odd)
 {
+    const __m128i colon = _mm_set1_epi8(':');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i equalsSign = _mm_set1_epi8('=');
     const __m128i nul = _mm_setzero_si128();
@@ -45,9 +48,14 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
         lineFeeds[i / 32] =
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeed))) |
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
-        equals[i / 32] =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, equalsSign))) |
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, equalsSign))) << 16;
+        __m128i lowSeparators = _mm_cmpeq_epi8(low, equalsSign);
+        __m128i highSeparators = _mm_cmpeq_epi8(high, equalsSign);
+        if (kColons) {
+            lowSeparators = _mm_or_si128(lowSeparators, _mm_cmpeq_epi8(low, colon));
+            highSeparators = _mm_or_si128(highSeparators, _mm_cmpeq_epi8(high, colon));
+        }
+        equals[i / 32] = static_cast<uint32_t>(_mm_movemask_epi8(lowSeparators)) |
+                         static_cast<uint32_t>(_mm_movemask_epi8(highSeparators)) << 16;
         seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(low, nul),
                                                _mm_cmpeq_epi8(low, carriageReturn)));
         seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(high, nul),
@@ -59,14 +67,19 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
 
 } // namespace
 
-bool ByteMarks::mark(const char *p, std::size_t n)
+bool ByteMarks::mark(const char *p, std::size_t n, bool colons)
 {
     base_ = p;
     bool odd = false;
-    std::size_t i = haveSse2() ? markWithSse2(p, n, lineFeeds_, equals_, odd) : 0;
+    std::size_t i = 0;
+    if (haveSse2())
+        i = colons ? markWithSse2<true>(p, n, lineFeeds_, equals_, odd)
+                   : markWithSse2<false>(p, n, lineFeeds_, equals_, odd);
     vectorBytes_ = i;
+    // A colon of '=' marks nothing more.
+    const char colon = colons ? ':' : '=';
     for (; i < n; i += 32)
-        odd = markWord(p, i, i + 32 < n ? i + 32 : n, lineFeeds_, equals_) || odd;
+        odd = markWord(p, i, i + 32 < n ? i + 32 : n, colon, lineFeeds_, equals_) || odd;
     // The words after the last may hold an earlier stretch's bits, which a
     // search reads but never takes: they lie past every limit within these
     // n bytes.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where the line feeds and equals signs of a stretch of text lie, one bit a
-// byte, found 32 bytes at a time where the processor has SSE2: finding the
+// Where the line feeds and equals signs (and, for the python dialect,
+// colons) of a stretch of text lie, one bit a byte, found 32 bytes at a time where the processor has SSE2: finding the
 // next one is then a word or two of bits, not a call that scans bytes.
 #ifndef BYTE_MARKS_H
 #define BYTE_MARKS_H
@@ -15,12 +15,13 @@ class ByteMarks {
 public:
     static constexpr std::size_t kSpan = 16384; // bytes marked at a time
 
-    // Marks the n bytes at p, at most kSpan. True when they hold a NUL or a
-    // CR, which no ordinary line has.
-    bool mark(const char *p, std::size_t n);
+    // Marks the n bytes at p, at most kSpan; with `colons`, a ':' is marked
+    // as an equals sign is, both being separators of the python dialect.
+    // True when they hold a NUL or a CR, which no ordinary line has.
+    bool mark(const char *p, std::size_t n, bool colons = false);
 
-    // The first line feed, or equals sign, in [from, limit), or limit when
-    // there is none; both within the bytes marked last.
+    // The first line feed, or equals sign (or colon), in [from, limit), or
+    // limit when there is none; both within the bytes marked last.
     const char *nextLineFeed(const char *from, const char *limit) const
     {
         return next(lineFeeds_, from, limit);

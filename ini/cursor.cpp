@@ -30,11 +30,12 @@ const char *runsEnd(const char *section)
     return section == nullptr ? nullptr : sectionTail(section);
 }
 
-// The section's first entry, or nullptr when it has none.
+// The section's first entry, or nullptr when it has none; a run may
+// begin at a jump (RecordStore::anchor).
 const char *firstEntry(const char *section)
 {
     const char *end = runsEnd(section);
-    return end == nullptr ? nullptr : runsFirstEntry(end);
+    return end == nullptr ? nullptr : skipJump(runsFirstEntry(end));
 }
 
 // The record after an entry or a section record: past a jump, and nullptr

@@ -15,6 +15,11 @@ namespace {
 constexpr std::size_t kShortName = 16;
 constexpr std::size_t kShortValue = 64;
 
+// How much longer than its line a record may be: a bare name's NUL and
+// value length, against none of the line's bytes (records.h). A gathered
+// line always has this much room past it, to become its record in place.
+constexpr std::size_t kRecordOverLine = 1 + kValueField;
+
 // The default format's blanks.
 bool isBlank(char c)
 {
@@ -31,8 +36,10 @@ bool isPythonBlank(char c)
     // test all eight (NUL wraps round to no bit).
     constexpr uint32_t kBlanks = 1u << (' ' - 1) | 1u << ('\t' - 1) | 1u << (0x0B - 1) |
                                  1u << (0x0C - 1) | 0xFu << (0x1C - 1);
+    // Without a branch: the byte before a separator is a blank as often as
+    // not, and a branch there would go each way at random.
     const uint32_t b = static_cast<unsigned char>(c) - 1u;
-    return b < 32 && ((kBlanks >> b) & 1u) != 0;
+    return ((kBlanks >> (b & 31u)) & static_cast<uint32_t>(b < 32)) != 0;
 }
 
 const char *find(const char *p, const char *end, char c)
@@ -41,20 +48,11 @@ const char *find(const char *p, const char *end, char c)
     return at == nullptr ? end : static_cast<const char *>(at);
 }
 
-// The first ':' in [p, end), or end: four bytes a step, for a name is too
-// short for a call to pay and too long for a byte a step.
-const char *findColon(const char *p, const char *end)
+// The first '=' or ':' in [p, end), or end, for a line that no marks
+// cover.
+const char *findSeparator(const char *p, const char *end)
 {
-    for (; end - p >= 4; p += 4) {
-        uint32_t w;
-        std::memcpy(&w, p, sizeof w);
-        const uint32_t x = w ^ 0x3A3A3A3Au; // a zero byte where a ':' is
-        // The lowest bit set is the first ':' (a bit above it may be false).
-        const uint32_t found = (x - 0x01010101u) & ~x & 0x80808080u;
-        if (found != 0)
-            return p + __builtin_ctz(found) / 8;
-    }
-    while (p < end && *p != ':')
+    while (p < end && *p != '=' && *p != ':')
         ++p;
     return p;
 }
@@ -78,6 +76,24 @@ const char *trim(const char *p, const char *end)
 std::size_t bytesOf(const char *p, const char *end)
 {
     return static_cast<std::size_t>(end - p);
+}
+
+// The end of the name before a separator. As many lines have one blank on
+// each side of it as none: that one is stepped over without a branch, as
+// IniParser does, and any more by the loops.
+template <bool (*kBlank)(char)>
+const char *nameEnd(const char *name, const char *separator)
+{
+    const char before = separator > name ? separator[-1] : '=';
+    return trim<kBlank>(name, separator - static_cast<int>(kBlank(before)));
+}
+
+// Where the value after a separator begins.
+template <bool (*kBlank)(char)>
+const char *valueStart(const char *separator, const char *end)
+{
+    const char after = separator + 1 < end ? separator[1] : '=';
+    return skip<kBlank>(separator + 1 + static_cast<int>(kBlank(after)), end);
 }
 
 } // namespace
@@ -127,48 +143,153 @@ __attribute__((target("sse2"), flatten)) bool LineParser::spanSse2(const char *p
 }
 
 // Lines that lie whole in a stretch of the input are read where they lie,
-// their line feeds and equals signs found from the stretch's marks; the
-// start of one that goes on in the next stretch is held until its end
-// comes. A NUL fails the open at once, before its line ends, as it does in
+// their line feeds and separators found from the stretch's marks; one that
+// goes on past the stretch is gathered until its end comes. In a stretch
+// without a NUL or a CR, the lines nearly every file is made of are read
+// by a loop of their own (defaultLines, pythonLines), and line() reads the
+// rest. A NUL fails the open at once, before its line ends, as it does in
 // IniParser.
 __attribute__((always_inline)) inline bool LineParser::lines(const char *p, const char *end)
 {
-    const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p));
+    const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p), python_);
     const char *const nul = dirty ? find(p, end, '\0') : end;
     const char *ret = dirty ? find(p, end, '\r') : end;
     stretchEnd_ = end;
+    marked_ = true;
     while (p < end) {
+        if (!dirty && gathered_ == 0) {
+            p = python_ ? pythonLines(p, end) : defaultLines(p, end);
+            if (p == nullptr)
+                return false;
+            if (p == end)
+                break;
+        }
         const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (nul < lineFeed)
             return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
-        if (lineFeed == end) {
-            carry_.append(p, end);
-            break;
-        }
-        if (ret < p)
-            ret = find(p, end, '\r');
-        bool good = false;
-        if (carry_.empty()) {
-            marked_ = true;
-            good = line(p, lineFeed, ret < lineFeed, true);
-            marked_ = false;
+        if (gathered_ != 0 || lineFeed == end) {
+            gather(p, lineFeed);
+            if (lineFeed == end)
+                break;
+            if (!gathered(true))
+                return false;
         } else {
-            carry_.append(p, lineFeed);
-            good = line(carry_.data(), carry_.data() + carry_.size(),
-                        carry_.find('\r') != std::string::npos, true);
-            // A long line's room goes back rather than staying held.
-            if (carry_.capacity() > 2 * INI_READ_SIZE)
-                std::string().swap(carry_);
-            else
-                carry_.clear();
+            if (ret < p)
+                ret = find(p, end, '\r');
+            if (!line(p, lineFeed, ret < lineFeed, true))
+                return false;
         }
-        if (!good)
-            return false;
         ++line_;
         p = lineFeed + 1;
     }
-    keepHeld(); // the stretch's bytes may go once it returns
+    marked_ = false;
     return true;
+}
+
+// Whole lines of the default format, while they are what nearly every line
+// is: an entry at the line's start, a blank line or a comment; they are
+// read as defaultLine reads them. The first other line, or the start of
+// one that goes on past the stretch, is where it stops.
+__attribute__((always_inline)) inline const char *LineParser::defaultLines(const char *p, const char *end)
+{
+    bool entered = false;
+    for (;; ++line_) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
+        if (lineFeed == end)
+            break;
+        if (p != lineFeed && *p != ';' && *p != '#') {
+            if (isBlank(*p) || *p == '[')
+                break;
+            const char *const equals = marks_.nextEquals(p, lineFeed);
+            if (equals == lineFeed)
+                break;
+            const std::size_t length = bytesOf(p, nameEnd<isBlank>(p, equals));
+            if (length > INI_NAME_MAX)
+                break;
+            const char *value = lineFeed;
+            const char *valueEnd = lineFeed;
+            if (file_.values) {
+                value = valueStart<isBlank>(equals, lineFeed);
+                valueEnd = trim<isBlank>(value, lineFeed);
+            }
+            if (!addEntry(p, length, value, bytesOf(value, valueEnd), true))
+                return nullptr;
+            entered = true;
+        }
+        p = lineFeed + 1;
+    }
+    if (entered)
+        entryIndent_ = 0;
+    return p;
+}
+
+// The same for the python dialect, as pythonLine reads them: in a section,
+// an entry at the line's start, which no line before goes on with, an empty
+// line or a comment.
+__attribute__((always_inline)) inline const char *LineParser::pythonLines(const char *p, const char *end)
+{
+    if (!inSection_)
+        return p;
+    bool entered = false;
+    for (;; ++line_) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
+        if (lineFeed == end)
+            break;
+        if (p == lineFeed) {
+            if (open_ != nullptr)
+                goOn(p, 0);
+        } else if (*p != ';' && *p != '#') {
+            if (isPythonBlank(*p) || *p == '[')
+                break;
+            const char *const separator = marks_.nextEquals(p, lineFeed);
+            if (separator == lineFeed)
+                break;
+            const std::size_t length = bytesOf(p, nameEnd<isPythonBlank>(p, separator));
+            if (length == 0 || length > INI_NAME_MAX)
+                break;
+            closeValue();
+            if (!counted())
+                return nullptr;
+            const char *value = lineFeed;
+            const char *valueEnd = lineFeed;
+            if (file_.values) {
+                value = skip<isPythonBlank>(separator + 1, lineFeed);
+                valueEnd = trim<isPythonBlank>(value, lineFeed);
+            }
+            pythonEntry(p, length, value, bytesOf(value, valueEnd), true, true);
+            entered = true;
+        }
+        p = lineFeed + 1;
+    }
+    if (entered) {
+        indentLevel_ = 0;
+        entryCurrent_ = true;
+        currentHasValue_ = true;
+        dropped_ = false;
+    }
+    return p;
+}
+
+// The bytes [p, end) of a line that goes on past the stretch, or that ends
+// at end, added to what was gathered of it.
+void LineParser::gather(const char *p, const char *end)
+{
+    const std::size_t n = bytesOf(p, end);
+    char *const at = room(n + kRecordOverLine);
+    std::memcpy(at + gathered_, p, n);
+    gathered_ += n;
+}
+
+// The line gathered, read where it lies: its record is made over it.
+bool LineParser::gathered(bool ended)
+{
+    const char *const p = file_.entries.position();
+    const std::size_t n = gathered_;
+    gathered_ = 0;
+    marked_ = false;
+    const bool good = line(p, p + n, std::memchr(p, '\r', n) != nullptr, ended);
+    marked_ = true;
+    return good;
 }
 
 __attribute__((flatten)) bool LineParser::finish()
@@ -176,10 +297,9 @@ __attribute__((flatten)) bool LineParser::finish()
     if (!settleStart())
         return false;
     // A last line without its line feed, where a CR at the end is stray.
-    if (!carry_.empty() && !line(carry_.data(), carry_.data() + carry_.size(),
-                                 carry_.find('\r') != std::string::npos, false))
+    if (gathered_ != 0 && !gathered(false))
         return false;
-    flush();
+    closeValue();
     writer_.finish();
     return true;
 }
@@ -222,20 +342,13 @@ __attribute__((always_inline)) inline bool LineParser::defaultLine(const char *p
     if (equals == end && !bare_)
         return bad(entryIndent_ >= 0 && q - p > entryIndent_ ? reasons::kNoEqualsDeeper
                                                              : reasons::kNoEquals);
-    // As many lines have one blank on each side of the '=' as none: that
-    // one is stepped over without a branch, as IniParser does, and any more
-    // by the loops.
-    const char before = equals > q ? equals[-1] : '=';
-    const char *nameEnd = equals - (static_cast<int>(before == ' ') | static_cast<int>(before == '\t'));
-    const std::size_t length = bytesOf(q, trim<isBlank>(q, nameEnd));
+    const std::size_t length = bytesOf(q, nameEnd<isBlank>(q, equals));
     if (length > INI_NAME_MAX)
         return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
         return addEntry(q, length, end, 0, false);
-    const char after = equals + 1 < end ? equals[1] : '=';
-    const char *value = skip<isBlank>(
-        equals + 1 + (static_cast<int>(after == ' ') | static_cast<int>(after == '\t')), end);
+    const char *value = valueStart<isBlank>(equals, end);
     return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
@@ -246,23 +359,18 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     const char *s = skip<isPythonBlank>(p, end);
     const char *t = trim<isPythonBlank>(s, end);
     if (s == t) { // an empty line inside a value is kept in it
-        if (entryCurrent_ && pendingHasValue_ && !dropped_) {
-            keepHeld();
-            pendingValue_ += '\n';
-        }
+        if (open_ != nullptr)
+            goOn(t, 0);
         return true;
     }
     if (*s == ';' || *s == '#')
         return true;
     const std::size_t indent = bytesOf(p, s);
     if (inSection_ && entryCurrent_ && indent > indentLevel_) {
-        if (!pendingHasValue_)
+        if (!currentHasValue_)
             return bad(reasons::kDeeperAfterBareName);
-        if (!dropped_) {
-            keepHeld();
-            pendingValue_ += '\n';
-            pendingValue_.append(s, t);
-        }
+        if (open_ != nullptr)
+            goOn(s, bytesOf(s, t));
         return true;
     }
     indentLevel_ = indent; // a bad line's too, as configparser sets it
@@ -270,7 +378,7 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
         // The name runs to the line's last ']', one byte at least.
         const void *close = memrchr(s + 2, ']', bytesOf(s + 2, t));
         if (close != nullptr) {
-            flush();
+            closeValue();
             entryCurrent_ = false;
             const std::size_t length = bytesOf(s + 1, static_cast<const char *>(close));
             if (length > INI_NAME_MAX)
@@ -281,12 +389,11 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     }
     if (!inSection_)
         return bad(reasons::kBeforeFirstSection);
-    const char *equals = marked_ ? marks_.nextEquals(s, t) : find(s, t, '=');
-    const char *sep = findColon(s, equals);
+    const char *sep = marked_ ? marks_.nextEquals(s, t) : findSeparator(s, t);
     if (sep == t && !bare_)
         return bad(reasons::kNoSeparator);
     const char *nameEnd = trim<isPythonBlank>(s, sep);
-    flush();
+    closeValue();
     if (nameEnd == s) { // configparser's empty name, which ends the entry before
         entryCurrent_ = false;
         return bad(reasons::kEmptyName);
@@ -294,7 +401,7 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     const bool hasValue = sep != t;
     const std::size_t length = bytesOf(s, nameEnd);
     entryCurrent_ = true;
-    pendingHasValue_ = hasValue;
+    currentHasValue_ = hasValue;
     // A name too long is an entry that configparser would keep: the lines
     // that go on with its value are skipped with it.
     dropped_ = length > INI_NAME_MAX;
@@ -303,7 +410,7 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
-    hold(s, length, value, bytesOf(value, t), hasValue);
+    pythonEntry(s, length, value, bytesOf(value, t), hasValue, marked_);
     return true;
 }
 
@@ -338,10 +445,10 @@ bool LineParser::addSection(const char *name, std::size_t length)
     return writer_.addSection(name, length) || overCount();
 }
 
-// An entry of the default format, stored at once; one before any section
-// goes in the section named "".
+// An entry of the default format; one before any section goes in the
+// section named "".
 inline bool LineParser::addEntry(const char *name, std::size_t length, const char *value,
-                          std::size_t valueLength, bool hasValue)
+                                 std::size_t valueLength, bool hasValue)
 {
     if (!writer_.sectionOrUnnamed())
         return overCount();
@@ -352,61 +459,75 @@ inline bool LineParser::addEntry(const char *name, std::size_t length, const cha
     return true;
 }
 
-// A python entry, whose value may go on over the lines to come: while it
-// lies in the stretch being read it is only pointed at, so that an entry
-// that ends before the stretch does is copied once, into its record.
-__attribute__((always_inline)) inline void LineParser::hold(const char *name, std::size_t length, const char *value,
-                      std::size_t valueLength, bool hasValue)
+// A python entry, counted already. Keeping values, its record stays open,
+// for the lines to come may go on with its value.
+__attribute__((always_inline)) inline void LineParser::pythonEntry(const char *name, std::size_t length,
+                                                                   const char *value,
+                                                                   std::size_t valueLength,
+                                                                   bool hasValue, bool inStretch)
 {
-    pending_ = true;
-    pendingHasValue_ = hasValue;
-    heldName_ = name;
-    heldNameLength_ = length;
-    heldValue_ = value;
-    heldValueLength_ = valueLength;
-    if (!marked_)
-        keepHeld();
-}
-
-// The held entry copied, for it outlives the bytes it lies in, or goes on.
-void LineParser::keepHeld()
-{
-    if (heldName_ == nullptr)
-        return;
-    pendingName_.assign(heldName_, heldNameLength_);
-    pendingValue_.assign(heldValue_, heldValueLength_);
-    heldName_ = nullptr;
-}
-
-// The held entry, whole: its value less the empty lines at its end, as
-// configparser's rstrip leaves it.
-__attribute__((always_inline)) inline void LineParser::flush()
-{
-    if (!pending_)
-        return;
-    pending_ = false;
-    if (heldName_ != nullptr) { // one line, trimmed already
-        store(heldName_, heldNameLength_, heldValue_,
-              pendingHasValue_ ? static_cast<uint32_t>(heldValueLength_) : kNoValue, true);
-        heldName_ = nullptr;
-        return;
+    char *const record = store(name, length, value,
+                               hasValue ? static_cast<uint32_t>(valueLength) : kNoValue, inStretch);
+    if (file_.values && hasValue) {
+        open_ = record;
+        openName_ = length;
+        trailing_ = 0;
     }
-    std::size_t length = pendingValue_.size();
-    while (length > 0 && pendingValue_[length - 1] == '\n')
-        --length;
-    store(pendingName_.data(), pendingName_.size(), pendingValue_.data(),
-          pendingHasValue_ ? static_cast<uint32_t>(length) : kNoValue, false);
-    if (pendingValue_.capacity() > 2 * INI_READ_SIZE)
-        std::string().swap(pendingValue_);
+}
+
+// A line feed and the `length` bytes of a line that goes on with the open
+// value, added to its record where it lies; with none, a blank line's line
+// feed, which is taken back should the value end there. The text may lie
+// in a gathered line, past the write position by a blank at least: it
+// moves down over that line's start.
+void LineParser::goOn(const char *text, std::size_t length)
+{
+    char *const at = room(1 + length);
+    std::memmove(at + 1, text, length);
+    at[0] = '\n';
+    file_.entries.commit(1 + length);
+    char *const field = open_ + openName_ + 1;
+    storeValueLength(field, valueLength(field) + static_cast<uint32_t>(1 + length));
+    trailing_ = length == 0 ? trailing_ + 1 : 0;
+}
+
+// The open value, whole: less the blank lines at its end, as configparser's
+// rstrip leaves it.
+__attribute__((always_inline)) inline void LineParser::closeValue()
+{
+    if (open_ == nullptr)
+        return;
+    if (trailing_ != 0) {
+        file_.entries.takeBack(trailing_);
+        char *const field = open_ + openName_ + 1;
+        storeValueLength(field, valueLength(field) - static_cast<uint32_t>(trailing_));
+        trailing_ = 0;
+    }
+    open_ = nullptr;
+}
+
+// Room for `more` bytes past the write position and what is gathered
+// there; the open record moves with them, should they move. Where the
+// gathered bytes now lie.
+char *LineParser::room(std::size_t more)
+{
+    RecordStore &entries = file_.entries;
+    char *const moved =
+        entries.widen(open_ != nullptr ? open_ : entries.position(), gathered_, more);
+    if (open_ != nullptr)
+        open_ = moved;
+    return entries.position();
 }
 
 // The record, whole, in the current section's run: the first of a run
 // opens it where the record lands, as IniParser::openRun does. With
 // `inStretch`, the name and value lie in the stretch being read, whose
 // bytes up to its end may be read: a short name and value, as nearly all
-// are, are then copied in fixed moves rather than calls.
-__attribute__((always_inline)) inline void LineParser::store(const char *name, std::size_t length, const char *value,
-                       uint32_t valueLength, bool inStretch)
+// are, are then copied in fixed moves rather than calls. Otherwise they
+// may lie in a gathered line, where the record goes (records.h).
+__attribute__((always_inline)) inline char *LineParser::store(const char *name, std::size_t length,
+                                                              const char *value,
+                                                              uint32_t valueLength, bool inStretch)
 {
     const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
@@ -424,6 +545,7 @@ __attribute__((always_inline)) inline void LineParser::store(const char *name, s
         storeEntry<kShortName>(at, name, length, moves);
     file_.entries.commit(size);
     writer_.added(length);
+    return at;
 }
 
 } // namespace direrizi

@@ -37,6 +37,10 @@ private:
     bool span(const char *p, const char *end);
     bool spanSse2(const char *p, const char *end);
     bool lines(const char *p, const char *end);
+    const char *defaultLines(const char *p, const char *end);
+    const char *pythonLines(const char *p, const char *end);
+    void gather(const char *p, const char *end);
+    bool gathered(bool ended);
     bool line(const char *p, const char *end, bool returns, bool ended);
     bool defaultLine(const char *p, const char *end);
     bool pythonLine(const char *p, const char *end);
@@ -49,12 +53,13 @@ private:
     bool addSection(const char *name, std::size_t length);
     bool addEntry(const char *name, std::size_t length, const char *value,
                   std::size_t valueLength, bool hasValue);
-    void hold(const char *name, std::size_t length, const char *value, std::size_t valueLength,
-              bool hasValue);
-    void keepHeld();
-    void flush();
-    void store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
-               bool inStretch);
+    char *store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
+                bool inStretch);
+    void pythonEntry(const char *name, std::size_t length, const char *value,
+                     std::size_t valueLength, bool hasValue, bool inStretch);
+    void goOn(const char *text, std::size_t length);
+    void closeValue();
+    char *room(std::size_t more);
 
     Document &file_;
     RecordWriter writer_;
@@ -67,11 +72,15 @@ private:
 
     const bool sse2_;
     ByteOrderMark mark_;
-    std::string carry_; // a line that goes on in the next piece
     ByteMarks marks_;
     bool marked_ = false; // the line lies in the stretch that marks_ marked
     const char *stretchEnd_ = nullptr;
     int32_t line_ = 1;
+
+    // A line that goes on past the stretch is gathered in the entry store,
+    // just past its write position (RecordStore::widen), and becomes its
+    // record where it lies: so a line is never held twice, however long.
+    std::size_t gathered_ = 0;
 
     // The default dialect: the indentation of the last entry line, or -1
     // when the last line that was not blank nor a comment was a section
@@ -80,20 +89,20 @@ private:
 
     // The python dialect, as configparser's _read keeps it: whether a
     // section line came, the indentation that a continuation line must pass,
-    // and the entry that such a line goes on with (held until it ends, for
-    // its record is written whole).
+    // and whether an entry is current, which such a line goes on with.
     bool inSection_ = false;
     std::size_t indentLevel_ = 0;
     bool entryCurrent_ = false;
-    bool pending_ = false;  // an entry is held, to be stored
-    bool dropped_ = false;  // the entry current was skipped: its lines go with it
-    bool pendingHasValue_ = false;
-    const char *heldName_ = nullptr; // the held entry, while it lies in the stretch
-    std::size_t heldNameLength_ = 0;
-    const char *heldValue_ = nullptr;
-    std::size_t heldValueLength_ = 0;
-    std::string pendingName_; // or copied, once it has gone on or the stretch has ended
-    std::string pendingValue_;
+    bool currentHasValue_ = false;
+    bool dropped_ = false; // the entry current was skipped: its lines go with it
+
+    // Keeping values, the current entry's record, the store's last, while
+    // its value may still grow by the lines that go on with it: each is
+    // added to it where it lies. The line feeds of blank lines are added
+    // as they come, and those at its end taken back when it ends.
+    char *open_ = nullptr;
+    std::size_t openName_ = 0;
+    std::size_t trailing_ = 0;
 };
 
 } // namespace direrizi

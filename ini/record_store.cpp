@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
@@ -25,6 +26,12 @@ constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 // of a file of a few MiB of names.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugeFrom = std::size_t{8} << 20;
+
+// A tail that grows past this goes on in a mapped chunk of its own, which
+// grows by remapping its pages rather than copying its bytes.
+constexpr std::size_t kRemapFrom = std::size_t{1} << 20;
+
+constexpr std::size_t kPage = 4096;
 
 // `bytes` rounded up to whole huge pages, mapped on a huge page's boundary
 // and marked for huge pages; nullptr when the address space cannot be had.
@@ -65,7 +72,6 @@ void RecordStore::seal()
 {
     if (last_ == nullptr || last_->mapped == 0)
         return;
-    constexpr std::size_t kPage = 4096;
     char *const chunkEnd = reinterpret_cast<char *>(last_) + last_->mapped;
     // The page after the last byte written, which may be the jump's room.
     const std::size_t used = static_cast<std::size_t>(at_ - reinterpret_cast<char *>(last_));
@@ -76,8 +82,21 @@ void RecordStore::seal()
 
 char *RecordStore::grow(std::size_t size)
 {
+    char *const previous = at_;
+    at_ = chunkOf(size, false);
+    if (previous != nullptr) {
+        storeJump(previous, at_);
+        entry_ = previous;
+    }
+    return at_;
+}
+
+// A new last chunk with room for `size` bytes of records and a jump after
+// them: mapped when asked, or once the store is large; its first byte.
+char *RecordStore::chunkOf(std::size_t size, bool mapped)
+{
     std::size_t bytes = std::max(nextSize_, sizeof(Chunk) + size + kJumpSize);
-    const bool huge = held_ + bytes > kHugeFrom;
+    const bool huge = mapped || held_ + bytes > kHugeFrom;
     void *memory = huge ? mapHuge(bytes) : std::malloc(bytes);
     if (memory == nullptr)
         throw std::bad_alloc();
@@ -87,14 +106,54 @@ char *RecordStore::grow(std::size_t size)
     last_ = chunk;
     held_ += bytes;
     nextSize_ = std::min(nextSize_ * 2, kLargestChunk);
-    char *data = reinterpret_cast<char *>(chunk + 1);
-    if (at_ != nullptr)
-        storeJump(at_, data);
-    at_ = data;
     limit_ = reinterpret_cast<char *>(chunk) + bytes - kJumpSize;
     if (first_ == nullptr)
-        first_ = data;
-    return at_;
+        first_ = data(chunk);
+    return data(chunk);
+}
+
+char *RecordStore::widen(char *from, std::size_t held, std::size_t more)
+{
+    if (at_ == nullptr)
+        return grow(more);
+    if (held + more <= static_cast<std::size_t>(limit_ - at_))
+        return from;
+    const std::size_t kept = static_cast<std::size_t>(at_ - from);
+    const std::size_t tail = kept + held;
+    // An eighth more than it needs, so that a tail that grows a line at a
+    // time moves or remaps a few dozen times, not once a line.
+    const std::size_t size = tail + more + tail / 8;
+    if (entry_ != nullptr && last_->mapped != 0 && from == data(last_))
+        return remap(size);
+    // The tail was never longer than the chunk it leaves, at most
+    // kLargestChunk, and is copied once: from a mapped chunk on, it grows
+    // by remapping.
+    char *const to = chunkOf(size, size >= kRemapFrom);
+    std::memcpy(to, from, tail);
+    storeJump(from, to);
+    entry_ = from;
+    at_ = to + kept;
+    return to;
+}
+
+// The last chunk, which holds the tail alone and is entered by entry_
+// only, made large enough for `size` bytes; its pages move, not its bytes.
+char *RecordStore::remap(std::size_t size)
+{
+    Chunk *const chunk = last_;
+    const std::size_t kept = static_cast<std::size_t>(at_ - data(chunk));
+    const std::size_t bytes = (sizeof(Chunk) + size + kJumpSize + kPage - 1) / kPage * kPage;
+    void *moved = mremap(chunk, chunk->mapped, bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED)
+        throw std::bad_alloc();
+    auto *to = static_cast<Chunk *>(moved);
+    held_ += bytes - to->mapped;
+    to->mapped = bytes;
+    last_ = to;
+    at_ = data(to) + kept;
+    limit_ = reinterpret_cast<char *>(to) + bytes - kJumpSize;
+    storeJump(entry_, data(to));
+    return data(to);
 }
 
 } // namespace direrizi

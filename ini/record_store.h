@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Records (records.h) packed end to end in a chain of chunks that never
-// move, so that a pointer to a record stays good for the handle's life, and
-// growing never copies what is already held.
+// Records (records.h) packed end to end in a chain of chunks, so that a
+// pointer to a record stays good for the handle's life, and growing never
+// copies what is already held. Only the tail may move: a last record that
+// still grows, or a line being gathered past the write position, which
+// goes on in a chunk of its own, remapped rather than copied as it grows,
+// so that a value of any length is held once.
 #ifndef RECORD_STORE_H
 #define RECORD_STORE_H
 
@@ -30,6 +33,29 @@ public:
     // Puts the write position past the `size` bytes just written there.
     void commit(std::size_t size) { at_ += size; }
 
+    // Puts the write position back over the last `size` bytes committed,
+    // which no pointer leads into.
+    void takeBack(std::size_t size) { at_ -= size; }
+
+    // The write position, where reserve would write.
+    char *position() { return at_; }
+
+    // Room for `more` bytes past the tail: the bytes from `from` (at most
+    // the write position) up to it, which are one record that still grows,
+    // and the `held` bytes written past it and not committed. When the
+    // chunk has not that much left, the tail moves to a chunk of its own,
+    // whole, a jump left at `from` leading to it; a chunk that holds the
+    // tail alone is remapped instead, and may move. So nothing but the
+    // store's own jump may point into the tail: see anchor. Returns where
+    // the tail now starts. Throws std::bad_alloc.
+    char *widen(char *from, std::size_t held, std::size_t more);
+
+    // A record's address to keep, for the record at `at`: the jump that
+    // leads into its chunk when it is the chunk's first, since that chunk
+    // may be remapped while the record grows, and `at` itself otherwise. A
+    // walk of the records steps over the jump (skipJump).
+    char *anchor(char *at) const { return entry_ != nullptr && at == data(last_) ? entry_ : at; }
+
     // Nothing more is written: the pages of the last chunk past the write
     // position go back to the system, a huge page's tail among them.
     void seal();
@@ -43,13 +69,17 @@ private:
         std::size_t mapped; // bytes mapped for it, or 0 when it came from malloc
     };
 
+    static char *data(Chunk *chunk) { return reinterpret_cast<char *>(chunk + 1); }
     char *grow(std::size_t size);
+    char *chunkOf(std::size_t size, bool mapped);
+    char *remap(std::size_t size);
 
     Chunk *last_ = nullptr;
     std::size_t held_ = 0; // bytes of all the chunks
     char *at_ = nullptr;
     char *limit_ = nullptr; // the chunk's end, less room for a jump
     const char *first_ = nullptr;
+    char *entry_ = nullptr; // the jump into the last chunk, or nullptr for the first
     std::size_t nextSize_ = 4096;
 };
 

@@ -29,8 +29,10 @@ bool RecordWriter::addSection(const char *name, std::size_t length)
     return true;
 }
 
-void RecordWriter::openRun(char *at)
+void RecordWriter::openRun(char *record)
 {
+    // Kept past the open, while the record may still move as it grows.
+    char *const at = file_.entries.anchor(record);
     char *tail = sectionTail(section_);
     if (tail == nullptr) {
         runFirst_ = at;

@@ -47,9 +47,9 @@ public:
     bool runOpen() const { return runOpen_; }
 
     // A run of the current section begins with the entry to be written at
-    // `at`: the end record of the section's last run, if it had one,
+    // `record`: the end record of the section's last run, if it had one,
     // becomes a jump to there.
-    void openRun(char *at);
+    void openRun(char *record);
 
     // An entry name of `length` bytes written in the open run.
     void added(std::size_t length)

@@ -13,7 +13,8 @@
 //               | name, 0 to INI_NAME_MAX | \0 |      length + 1
 //               +-------------------------+----+
 //
-// A run ends in a jump to the section's next run or, after its last run,
+// A run may begin with a jump to its first entry (record_store.h says
+// why), and ends in a jump to the section's next run or, after its last run,
 // in the section's end record; the one stays an end record only until the
 // section goes on elsewhere in the file, and then becomes the other:
 //
@@ -101,14 +102,16 @@ constexpr std::size_t entryRecordSize(std::size_t length)
 // An entry of the `length` bytes at name, which hold no NUL. With
 // `moveWhole`, for a name shorter than kMove bytes, it is copied in one
 // fixed move of kMove bytes in place of a call: so many must then be
-// readable at name and writable at at, whatever the length.
+// readable at name and writable at at, whatever the length. Without it the
+// name may lie where the record goes, at or past `at` (a line gathered in
+// the store is made its record where it lies).
 template <std::size_t kMove = 0>
 inline void storeEntry(char *at, const char *name, std::size_t length, bool moveWhole = false)
 {
     if (moveWhole)
         std::memcpy(at, name, kMove);
     else
-        std::memcpy(at, name, length);
+        std::memmove(at, name, length);
     at[length] = '\0';
 }
 
@@ -132,20 +135,34 @@ constexpr std::size_t valuedEntryRecordSize(std::size_t length, std::size_t valu
 // With `moveWhole`, for a name shorter than kMoveName bytes and a value
 // shorter than kMoveValue, each is copied in one fixed move, as storeEntry
 // copies: so many bytes must then be readable at name and at value, and
-// kMoveName + kMoveValue more than the record writable at at.
+// kMoveName + kMoveValue more than the record writable at at. Without it
+// the name and the value may lie in a line at or past `at`, the value past
+// the name, as storeEntry allows: the name moves first, then the value,
+// and the NUL and length go between them last, over bytes of the line
+// that are read by then.
 template <std::size_t kMoveName = 0, std::size_t kMoveValue = 0>
 inline void storeValuedEntry(char *at, const char *name, std::size_t length, const char *value,
                              uint32_t valueLength, bool moveWhole = false)
 {
-    storeEntry<kMoveName>(at, name, length, moveWhole);
-    char *field = at + length + 1;
-    std::memcpy(field, &valueLength, sizeof valueLength);
-    if (valueLength == kNoValue || valueLength == 0)
-        return;
     if (moveWhole)
-        std::memcpy(field + kValueField, value, kMoveValue);
+        std::memcpy(at, name, kMoveName);
     else
-        std::memcpy(field + kValueField, value, valueLength);
+        std::memmove(at, name, length);
+    char *field = at + length + 1;
+    if (valueLength != kNoValue && valueLength != 0) {
+        if (moveWhole)
+            std::memcpy(field + kValueField, value, kMoveValue);
+        else
+            std::memmove(field + kValueField, value, valueLength);
+    }
+    at[length] = '\0';
+    std::memcpy(field, &valueLength, sizeof valueLength);
+}
+
+// Puts a new length in an entry's value field.
+inline void storeValueLength(char *field, uint32_t length)
+{
+    std::memcpy(field, &length, sizeof length);
 }
 
 // The value field of an entry, past its name and NUL.

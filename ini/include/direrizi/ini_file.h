@@ -208,10 +208,10 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     they do for names, and a value's bytes are bounded by
  *                     the input's. The handle then holds each value's bytes
  *                     and 4 bytes more an entry beside what is said at
- *                     INI_COUNT_MAX; while the open reads a line that goes
- *                     on over pieces of the input, and while a python value
- *                     goes on over lines, it also holds that line or value
- *                     once more, until its record is written whole.
+ *                     INI_COUNT_MAX. A line that goes on over pieces
+ *                     of the input, and a python value that goes on over
+ *                     lines, are gathered where their record is kept, so
+ *                     that a value of any length is held once.
  * INI_DIALECT_PYTHON  reads the file as Python's configparser reads it with
  *                     strict=False, interpolation=None and optionxform=str,
  *                     and a default section that no file names, line by
@@ -275,9 +275,10 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     and changes nothing.
  *
  * An open with any flag reads a line at a time, in time in proportion to
- * the input as the default open; keeping values, it takes about 1.6 times
+ * the input as the default open; keeping values, it takes about 1.5 times
  * as long as a names-only open of a file of short entries, most of it the
- * values' copying and memory, and the python dialect a third more again.
+ * values' copying and memory, and the python dialect about a fifth more
+ * than the default.
  * One without a flag reads as the three opens above, at their cost. Faults come in the order above: the
  * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
  * the unknown bits), then the open of the file, then what reading finds,
