@@ -40,6 +40,10 @@ public:
     // The write position, where reserve would write.
     char *position() { return at_; }
 
+    // The bytes that reserve and widen give at the write position without
+    // a new chunk.
+    std::size_t room() const { return at_ == nullptr ? 0 : static_cast<std::size_t>(limit_ - at_); }
+
     // Room for `more` bytes past the tail: the bytes from `from` (at most
     // the write position) up to it, which are one record that still grows,
     // and the `held` bytes written past it and not committed. When the

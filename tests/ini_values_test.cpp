@@ -506,4 +506,40 @@ TEST(TwoParsers, TheOpenWithValuesReadsTheDefaultFormatAsTheDefaultOpen)
     }
 }
 
+// The python dialect's values read alike however the input is cut: fed a
+// byte at a time, every line is gathered and made its record where it
+// lies, its value grown by the lines that go on with it, blank lines taken
+// back at its end, while fed whole nearly every line is read from the
+// stretch. The tokens are those its rules turn on: indentation, blank
+// lines, both separators, sections, comments and names at the limit.
+TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
+{
+    const std::string tokens[] = {
+        "k", "ab", " ", "\t", "\x0B", "=", ":", " = ", ": ", "[", "]", ";", "#", "\n", "\n",
+        "\n", "\n\n\n", "\r\n", "[s]\n", "k=v\n", "  go on\n", "    deeper\n", "[ t ]\n",
+        "  ", std::string(INI_NAME_MAX, 'n'), std::string(INI_NAME_MAX + 1, 'n'),
+        std::string(300, 'v')};
+    const uint32_t flagSets[] = {INI_DIALECT_PYTHON | INI_KEEP_VALUES,
+                                 INI_DIALECT_PYTHON | INI_KEEP_VALUES | INI_BARE_NAMES |
+                                     INI_SKIP_BAD_LINES,
+                                 INI_DIALECT_PYTHON | INI_SKIP_BAD_LINES};
+    std::mt19937 random(27); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    for (int n = 0; n < 3000; ++n) {
+        std::string in = "[s]\n";
+        for (auto count = random() % 40; count > 0; --count)
+            in += tokens[random() % std::size(tokens)];
+        const uint32_t flags = flagSets[static_cast<std::size_t>(n) % std::size(flagSets)];
+        const IniOptions options{flags, nullptr, nullptr};
+        const std::string whole = withValues(in, flags);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
+            std::string failure;
+            IniHandle ini = openInPieces(in, piece, options, failure);
+            ASSERT_EQ(ini == nullptr ? failure : withValues(ini), whole)
+                << "pieces of " << piece << ", flags " << flags << ": "
+                << testing::PrintToString(in);
+            iniFileClose(ini);
+        }
+    }
+}
+
 } // namespace
