@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -29,18 +27,6 @@ std::size_t addressSpace()
     std::size_t pages = 0;
     statm >> pages;
     return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-bool mappedAsUsual()
-{
-    const char *preload = std::getenv("LD_PRELOAD");
-    return !kSanitized && (preload == nullptr || std::strstr(preload, "vgpreload") == nullptr);
 }
 
 std::vector<IniHandle> openAll(const std::string &text, int count)

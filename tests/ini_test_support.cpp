@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -37,6 +38,17 @@ Names sectionsOf(IniHandle ini)
         names.emplace_back(name);
     }
     return names;
+}
+
+bool mappedAsUsual()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#else
+    constexpr bool sanitized = false;
+#endif
+    const char *preload = std::getenv("LD_PRELOAD");
+    return !sanitized && (preload == nullptr || std::strstr(preload, "vgpreload") == nullptr);
 }
 
 TempFile::TempFile(const std::string &text) : path_(testing::TempDir() + "ini_layer_XXXXXX")

@@ -38,6 +38,11 @@ struct Opened {
 Names entriesOf(IniHandle ini, const std::string &section);
 Names sectionsOf(IniHandle ini);
 
+// False under the sanitizers and memcheck, which map and allocate memory
+// their own way, so that what a handle takes of the process is not what a
+// plain run would take.
+bool mappedAsUsual();
+
 // A temporary file holding text, removed with it.
 class TempFile {
 public:
