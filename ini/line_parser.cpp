@@ -102,7 +102,7 @@ LineParser::LineParser(Document &file, const IniOptions &options)
     : file_(file), writer_(file), python_((options.flags & INI_DIALECT_PYTHON) != 0),
       bare_((options.flags & INI_BARE_NAMES) != 0),
       skip_((options.flags & INI_SKIP_BAD_LINES) != 0), skipped_(options.skipped),
-      context_(options.context), sse2_(haveSse2())
+      context_(options.context), values_(file.values), sse2_(haveSse2())
 {
 }
 
@@ -131,7 +131,7 @@ bool LineParser::text(const char *p, const char *end)
 // left as a call (nor as a template's copy outside the library's names).
 __attribute__((flatten)) bool LineParser::span(const char *p, const char *end)
 {
-    return lines(p, end);
+    return values_ ? lines<true>(p, end) : lines<false>(p, end);
 }
 
 // The same loop where the processor has SSE2: the fixed moves of a short
@@ -139,7 +139,7 @@ __attribute__((flatten)) bool LineParser::span(const char *p, const char *end)
 // string move of sixteen words, which cost as much as the rest of a line.
 __attribute__((target("sse2"), flatten)) bool LineParser::spanSse2(const char *p, const char *end)
 {
-    return lines(p, end);
+    return values_ ? lines<true>(p, end) : lines<false>(p, end);
 }
 
 // Lines that lie whole in a stretch of the input are read where they lie,
@@ -149,6 +149,7 @@ __attribute__((target("sse2"), flatten)) bool LineParser::spanSse2(const char *p
 // by a loop of their own (defaultLines, pythonLines), and line() reads the
 // rest. A NUL fails the open at once, before its line ends, as it does in
 // IniParser.
+template <bool kValues>
 __attribute__((always_inline)) inline bool LineParser::lines(const char *p, const char *end)
 {
     const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p), python_);
@@ -158,7 +159,7 @@ __attribute__((always_inline)) inline bool LineParser::lines(const char *p, cons
     marked_ = true;
     while (p < end) {
         if (!dirty && gathered_ == 0) {
-            p = python_ ? pythonLines(p, end) : defaultLines(p, end);
+            p = python_ ? pythonLines<kValues>(p, end) : defaultLines<kValues>(p, end);
             if (p == nullptr)
                 return false;
             if (p == end)
@@ -171,12 +172,12 @@ __attribute__((always_inline)) inline bool LineParser::lines(const char *p, cons
             gather(p, lineFeed);
             if (lineFeed == end)
                 break;
-            if (!gathered(true))
+            if (!gathered<kValues>(true))
                 return false;
         } else {
             if (ret < p)
                 ret = find(p, end, '\r');
-            if (!line(p, lineFeed, ret < lineFeed, true))
+            if (!line<kValues>(p, lineFeed, ret < lineFeed, true))
                 return false;
         }
         ++line_;
@@ -190,6 +191,7 @@ __attribute__((always_inline)) inline bool LineParser::lines(const char *p, cons
 // is: an entry at the line's start, a blank line or a comment; they are
 // read as defaultLine reads them. The first other line, or the start of
 // one that goes on past the stretch, is where it stops.
+template <bool kValues>
 __attribute__((always_inline)) inline const char *LineParser::defaultLines(const char *p, const char *end)
 {
     bool entered = false;
@@ -208,11 +210,11 @@ __attribute__((always_inline)) inline const char *LineParser::defaultLines(const
                 break;
             const char *value = lineFeed;
             const char *valueEnd = lineFeed;
-            if (file_.values) {
+            if (kValues) {
                 value = valueStart<isBlank>(equals, lineFeed);
                 valueEnd = trim<isBlank>(value, lineFeed);
             }
-            if (!addEntry(p, length, value, bytesOf(value, valueEnd), true))
+            if (!addEntry<kValues>(p, length, value, bytesOf(value, valueEnd), true))
                 return nullptr;
             entered = true;
         }
@@ -226,6 +228,7 @@ __attribute__((always_inline)) inline const char *LineParser::defaultLines(const
 // The same for the python dialect, as pythonLine reads them: in a section,
 // an entry at the line's start, which no line before goes on with, an empty
 // line or a comment.
+template <bool kValues>
 __attribute__((always_inline)) inline const char *LineParser::pythonLines(const char *p, const char *end)
 {
     if (!inSection_)
@@ -252,11 +255,11 @@ __attribute__((always_inline)) inline const char *LineParser::pythonLines(const 
                 return nullptr;
             const char *value = lineFeed;
             const char *valueEnd = lineFeed;
-            if (file_.values) {
+            if (kValues) {
                 value = skip<isPythonBlank>(separator + 1, lineFeed);
                 valueEnd = trim<isPythonBlank>(value, lineFeed);
             }
-            pythonEntry(p, length, value, bytesOf(value, valueEnd), true, true);
+            pythonEntry<kValues>(p, length, value, bytesOf(value, valueEnd), true, true);
             entered = true;
         }
         p = lineFeed + 1;
@@ -281,13 +284,14 @@ void LineParser::gather(const char *p, const char *end)
 }
 
 // The line gathered, read where it lies: its record is made over it.
+template <bool kValues>
 bool LineParser::gathered(bool ended)
 {
     const char *const p = file_.entries.position();
     const std::size_t n = gathered_;
     gathered_ = 0;
     marked_ = false;
-    const bool good = line(p, p + n, std::memchr(p, '\r', n) != nullptr, ended);
+    const bool good = line<kValues>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended);
     marked_ = true;
     return good;
 }
@@ -297,7 +301,7 @@ __attribute__((flatten)) bool LineParser::finish()
     if (!settleStart())
         return false;
     // A last line without its line feed, where a CR at the end is stray.
-    if (gathered_ != 0 && !gathered(false))
+    if (gathered_ != 0 && !(values_ ? gathered<true>(false) : gathered<false>(false)))
         return false;
     closeValue();
     writer_.finish();
@@ -306,6 +310,7 @@ __attribute__((flatten)) bool LineParser::finish()
 
 // A line without its line feed, and without the CR before it when ended
 // by one; with `returns` when it holds a CR.
+template <bool kValues>
 __attribute__((always_inline)) inline bool LineParser::line(const char *p, const char *end, bool returns, bool ended)
 {
     if (returns) {
@@ -314,11 +319,12 @@ __attribute__((always_inline)) inline bool LineParser::line(const char *p, const
         if (find(p, end, '\r') != end)
             return bad(reasons::kStrayReturn);
     }
-    return python_ ? pythonLine(p, end) : defaultLine(p, end);
+    return python_ ? pythonLine<kValues>(p, end) : defaultLine<kValues>(p, end);
 }
 
 // The default format, by IniParser's rules and in its order of faults;
 // inlined into the loop of lines, whose call would cost a tenth of a line.
+template <bool kValues>
 __attribute__((always_inline)) inline bool LineParser::defaultLine(const char *p, const char *end)
 {
     const char *q = skip<isBlank>(p, end);
@@ -347,13 +353,14 @@ __attribute__((always_inline)) inline bool LineParser::defaultLine(const char *p
         return tooLong("entry", length);
     entryIndent_ = q - p;
     if (equals == end)
-        return addEntry(q, length, end, 0, false);
+        return addEntry<kValues>(q, length, end, 0, false);
     const char *value = valueStart<isBlank>(equals, end);
-    return addEntry(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
+    return addEntry<kValues>(q, length, value, bytesOf(value, trim<isBlank>(value, end)), true);
 }
 
 // The python dialect: configparser's _read, a line at a time, in its order
 // of tests (ini_file.h).
+template <bool kValues>
 __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p, const char *end)
 {
     const char *s = skip<isPythonBlank>(p, end);
@@ -410,7 +417,7 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
-    pythonEntry(s, length, value, bytesOf(value, t), hasValue, marked_);
+    pythonEntry<kValues>(s, length, value, bytesOf(value, t), hasValue, marked_);
     return true;
 }
 
@@ -447,6 +454,7 @@ bool LineParser::addSection(const char *name, std::size_t length)
 
 // An entry of the default format; one before any section goes in the
 // section named "".
+template <bool kValues>
 inline bool LineParser::addEntry(const char *name, std::size_t length, const char *value,
                                  std::size_t valueLength, bool hasValue)
 {
@@ -454,21 +462,22 @@ inline bool LineParser::addEntry(const char *name, std::size_t length, const cha
         return overCount();
     if (!counted())
         return false;
-    store(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue,
-          marked_);
+    store<kValues>(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue,
+                   marked_);
     return true;
 }
 
 // A python entry, counted already. Keeping values, its record stays open,
 // for the lines to come may go on with its value.
+template <bool kValues>
 __attribute__((always_inline)) inline void LineParser::pythonEntry(const char *name, std::size_t length,
                                                                    const char *value,
                                                                    std::size_t valueLength,
                                                                    bool hasValue, bool inStretch)
 {
-    char *const record = store(name, length, value,
+    char *const record = store<kValues>(name, length, value,
                                hasValue ? static_cast<uint32_t>(valueLength) : kNoValue, inStretch);
-    if (file_.values && hasValue) {
+    if (kValues && hasValue) {
         open_ = record;
         openName_ = length;
         trailing_ = 0;
@@ -525,13 +534,14 @@ char *LineParser::room(std::size_t more)
 // bytes up to its end may be read: a short name and value, as nearly all
 // are, are then copied in fixed moves rather than calls. Otherwise they
 // may lie in a gathered line, where the record goes (records.h).
+template <bool kValues>
 __attribute__((always_inline)) inline char *LineParser::store(const char *name, std::size_t length,
                                                               const char *value,
                                                               uint32_t valueLength, bool inStretch)
 {
     const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
-        file_.values ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
+        kValues ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
     // The value lies past the name (or is none, at the line's end), so that
     // the room past it is the room past both.
     const bool moves = inStretch && length < kShortName && bytes < kShortValue &&
@@ -539,7 +549,7 @@ __attribute__((always_inline)) inline char *LineParser::store(const char *name, 
     char *at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
     if (!writer_.runOpen())
         writer_.openRun(at);
-    if (file_.values)
+    if (kValues)
         storeValuedEntry<kShortName, kShortValue>(at, name, length, value, valueLength, moves);
     else
         storeEntry<kShortName>(at, name, length, moves);

@@ -36,13 +36,20 @@ private:
     bool text(const char *p, const char *end);
     bool span(const char *p, const char *end);
     bool spanSse2(const char *p, const char *end);
+    template <bool kValues>
     bool lines(const char *p, const char *end);
+    template <bool kValues>
     const char *defaultLines(const char *p, const char *end);
+    template <bool kValues>
     const char *pythonLines(const char *p, const char *end);
     void gather(const char *p, const char *end);
+    template <bool kValues>
     bool gathered(bool ended);
+    template <bool kValues>
     bool line(const char *p, const char *end, bool returns, bool ended);
+    template <bool kValues>
     bool defaultLine(const char *p, const char *end);
+    template <bool kValues>
     bool pythonLine(const char *p, const char *end);
     bool bad(const char *reason);
     bool tooLong(const char *what, std::size_t length);
@@ -51,10 +58,13 @@ private:
     bool counted() { return writer_.counted() || overCount(); }
     bool overCount();
     bool addSection(const char *name, std::size_t length);
+    template <bool kValues>
     bool addEntry(const char *name, std::size_t length, const char *value,
                   std::size_t valueLength, bool hasValue);
+    template <bool kValues>
     char *store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
                 bool inStretch);
+    template <bool kValues>
     void pythonEntry(const char *name, std::size_t length, const char *value,
                      std::size_t valueLength, bool hasValue, bool inStretch);
     void goOn(const char *text, std::size_t length);
@@ -70,6 +80,9 @@ private:
     void *context_;
     Failure failure_;
 
+    // Whether records carry values: each loop is built for one and the
+    // other, so that no line tests it.
+    const bool values_;
     const bool sse2_;
     ByteOrderMark mark_;
     ByteMarks marks_;
