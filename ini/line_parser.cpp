@@ -268,7 +268,6 @@ __attribute__((always_inline)) inline const char *LineParser::pythonLines(const 
         indentLevel_ = 0;
         entryCurrent_ = true;
         currentHasValue_ = true;
-        dropped_ = false;
     }
     return p;
 }
@@ -410,9 +409,8 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     entryCurrent_ = true;
     currentHasValue_ = hasValue;
     // A name too long is an entry that configparser would keep: the lines
-    // that go on with its value are skipped with it.
-    dropped_ = length > INI_NAME_MAX;
-    if (dropped_)
+    // that go on with its value are skipped with it, for it has no record.
+    if (length > INI_NAME_MAX)
         return tooLong("entry", length);
     if (!counted())
         return false;
@@ -510,7 +508,6 @@ __attribute__((always_inline)) inline void LineParser::closeValue()
         file_.entries.takeBack(trailing_);
         char *const field = open_ + openName_ + 1;
         storeValueLength(field, valueLength(field) - static_cast<uint32_t>(trailing_));
-        trailing_ = 0;
     }
     open_ = nullptr;
 }

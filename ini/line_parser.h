@@ -107,12 +107,12 @@ private:
     std::size_t indentLevel_ = 0;
     bool entryCurrent_ = false;
     bool currentHasValue_ = false;
-    bool dropped_ = false; // the entry current was skipped: its lines go with it
 
     // Keeping values, the current entry's record, the store's last, while
     // its value may still grow by the lines that go on with it: each is
     // added to it where it lies. The line feeds of blank lines are added
-    // as they come, and those at its end taken back when it ends.
+    // as they come, and those at its end taken back when it ends (each
+    // open record counts its own from 0).
     char *open_ = nullptr;
     std::size_t openName_ = 0;
     std::size_t trailing_ = 0;

@@ -78,6 +78,42 @@ TEST(Footprint, ALargeFileHoldsTheAddressSpaceOfItsNames)
         << each / kMiB << " MiB a handle for " << text.size() / kMiB << " MiB of names";
 }
 
+// The process's resident memory, from /proc/self/statm.
+std::size_t resident()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t residentPages = 0;
+    statm >> pages >> residentPages;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Once an open ends, the pages of its last chunk past what it wrote go
+// back to the system: where the chunk is on huge pages, the unused part of
+// the last one touched, which would otherwise stay resident whole. The
+// names here fill the chunks below 8 MiB and some 200 KiB of the first
+// chunk on huge pages after them, and that little is all that stays.
+TEST(Footprint, TheLastChunkKeepsOnlyThePagesItWrote)
+{
+    if (!mappedAsUsual())
+        GTEST_SKIP() << "the sanitizers and memcheck map memory their own way";
+    std::string text = "[s]\n";
+    std::size_t records = 0; // each name with its NUL
+    while (records < 8 * kMiB + 200 * 1024) {
+        const std::string name = std::to_string(10000000 + records);
+        text += name + "=\n";
+        records += name.size() + 1;
+    }
+    const std::size_t before = resident();
+    IniHandle ini = nullptr;
+    ASSERT_EQ(iniFileOpenText(text.data(), text.size(), "t.ini", &ini, nullptr), INI_OK);
+    const std::size_t held = resident() - before;
+    iniFileClose(ini);
+    std::printf("[ resident ] %zu KiB for %zu KiB of names\n", held / 1024, records / 1024);
+    EXPECT_LE(held, records + kMiB) << held / 1024 << " KiB for " << records / 1024
+                                    << " KiB of names";
+}
+
 // The heap in use, the blocks that malloc maps for itself included.
 std::size_t heapInUse()
 {

@@ -460,6 +460,7 @@ TEST(ContinuationHint, IsGivenForALineDeeperThanTheEntryBefore)
         std::string reason;
     } cases[] = {
         {"deeper than the entry", "[s]\nk = v\n  more\n", hint},
+        {"a space deeper than the entry", "[s]\nk = v\n more\n", hint},
         {"a tab deeper", "[s]\n  k = v\n  \tmore\n", hint},
         {"deeper past a comment and a blank line", "[s]\nk = v\n; c\n\n    more\n", hint},
         {"as deep as the entry", "[s]\n  k = v\n  more\n", plain},
@@ -539,6 +540,60 @@ TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
                 << testing::PrintToString(in);
             iniFileClose(ini);
         }
+    }
+}
+
+// A line that ends at its '=' has an empty value however the input is cut:
+// read a byte at a time, it lies where a longer line, skipped, lay before
+// it, and nothing past its end is read.
+TEST(DefaultValues, AreEmptyForALineThatEndsAtItsEquals)
+{
+    const IniOptions options{INI_KEEP_VALUES | INI_SKIP_BAD_LINES, nullptr, nullptr};
+    for (const char *text : {"[s]\nzz zzzzz\nk=", "[s]\nzz zzzzz\nk=\n", "[s]\nz\tzzzz\nk =\n"}) {
+        std::string failure;
+        IniHandle ini = openInPieces(text, 1, options, failure);
+        ASSERT_NE(ini, nullptr) << failure;
+        EXPECT_EQ(withValues(ini), "[s] k=") << testing::PrintToString(text);
+        iniFileClose(ini);
+    }
+}
+
+// A line read a byte at a time becomes its record where it was gathered,
+// which may be a few bytes longer than the line: a bare name's, the most,
+// has its NUL and a value length besides. Lines before it of every length
+// put its end at each byte near a chunk's end, where it must still fit.
+TEST(TwoParsers, ABareNameReadAByteAtATimeFitsWhereItWasGathered)
+{
+    const IniOptions options{INI_KEEP_VALUES | INI_BARE_NAMES, nullptr, nullptr};
+    std::string entries = "[s]\n";
+    for (int i = 0; i < 575; ++i)
+        entries += "a=b\n";
+    for (std::size_t filler = 0; filler <= 60; ++filler) {
+        const std::string text = entries + "v=" + std::string(filler, 'x') + "\nbare\nz=1\n";
+        const std::string whole = withValues(text, options.flags);
+        std::string failure;
+        IniHandle ini = openInPieces(text, 1, options, failure);
+        ASSERT_NE(ini, nullptr) << failure;
+        EXPECT_EQ(withValues(ini), whole) << "a value of " << filler << " bytes before";
+        iniFileClose(ini);
+    }
+}
+
+// A CR that ends the input, with no line feed after it, is stray in every
+// open, as in the default one: the last line is read as it came.
+TEST(LastLine, EndingInACarriageReturnIsRefusedByEveryOpen)
+{
+    const std::string text = "[s]\nk=1\r";
+    const std::string expected = fromText(text);
+    EXPECT_EQ(expected, "test.ini:2: carriage return not followed by a line feed");
+    for (const uint32_t flags : {INI_KEEP_VALUES, INI_BARE_NAMES, INI_DIALECT_PYTHON,
+                                 INI_DIALECT_PYTHON | INI_KEEP_VALUES}) {
+        EXPECT_EQ(withValues(text, flags), expected) << "flags " << flags;
+        std::string failure;
+        IniHandle ini = openInPieces(text, 1, {flags, nullptr, nullptr}, failure);
+        EXPECT_EQ(ini, nullptr);
+        EXPECT_EQ(failure, expected) << "flags " << flags << ", a byte at a time";
+        iniFileClose(ini);
     }
 }
 

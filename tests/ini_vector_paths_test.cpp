@@ -103,25 +103,33 @@ TEST(Marks, ASearchNearTheEndOfAStretchReadsOnlyItsMarks)
     }
 }
 
-// The python dialect's marks take a ':' as a separator, and the default's
-// do not: at each offset of a 32-byte step, where the vector path marks,
-// and of the bytes after the last whole step, which the word path marks.
-TEST(Marks, AColonIsMarkedOnlyForThePythonDialect)
+// The python dialect's marks take a ':' as a separator beside '=', and the
+// default's '=' alone: each byte's value, at each offset of a 32-byte
+// step, where the vector path marks, and of the bytes after the last whole
+// step, which the word path marks.
+TEST(Marks, AColonIsASeparatorOnlyForThePythonDialect)
 {
     auto marks = std::make_unique<direrizi::ByteMarks>();
     constexpr std::size_t kLength = 32 * 3 + 20; // three steps and a tail
-    for (std::size_t at = 0; at + 1 < kLength; ++at) {
-        std::string text(kLength, 'a');
-        text[at] = ':';
-        text[kLength - 1] = '=';
-        const char *const from = text.data();
-        const char *const end = from + kLength;
-        SCOPED_TRACE(at);
-        (void)marks->mark(from, kLength);
-        EXPECT_EQ(marks->nextEquals(from, end), end - 1) << "the default's marks";
-        (void)marks->mark(from, kLength, true);
-        EXPECT_EQ(marks->nextEquals(from, end), from + at) << "the python dialect's marks";
-        EXPECT_EQ(marks->nextEquals(from + at + 1, end), end - 1) << "and its '=' after";
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '\n' || byte == '\r')
+            continue;
+        const char c = static_cast<char>(byte);
+        for (std::size_t at = 0; at + 1 < kLength; ++at) {
+            std::string text(kLength, 'a');
+            text[at] = c;
+            text[kLength - 1] = '=';
+            const char *const from = text.data();
+            const char *const end = from + kLength;
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+            (void)marks->mark(from, kLength);
+            EXPECT_EQ(marks->nextEquals(from, end), c == '=' ? from + at : end - 1)
+                << "the default's marks";
+            (void)marks->mark(from, kLength, true);
+            EXPECT_EQ(marks->nextEquals(from, end), c == '=' || c == ':' ? from + at : end - 1)
+                << "the python dialect's marks";
+            EXPECT_EQ(marks->nextLineFeed(from, end), end);
+        }
     }
 }
 

@@ -100,7 +100,10 @@ typedef enum IniStatus {
  * INI_READ_SIZE bytes, for UTF-16 input one of 1.5 times that for its UTF-8,
  * and the ends of the chunks that the names are packed in (past 8 MiB of
  * names, a huge page of up to 2 MiB only partly used among them), well
- * under 16 MiB together.
+ * under 16 MiB together. A value or a line longer than a chunk also leaves
+ * the part of it first gathered, at most 4 MiB, in the chunk it outgrew,
+ * and holds address space for an eighth more than its length, of which
+ * at most a huge page is ever touched.
  * Within INI_SIZE_MAX alone a file could hold 268 million entries ("=" and a
  * line feed each), whose 16 bytes would take all of a 32-bit address space;
  * with 16 Mi of them they take 256 MiB at most, so that a handle of any file
