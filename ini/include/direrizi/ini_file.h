@@ -278,10 +278,10 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     and changes nothing.
  *
  * An open with any flag reads a line at a time, in time in proportion to
- * the input as the default open; keeping values, it takes about 1.5 times
+ * the input as the default open; keeping values, it takes 1.5 to 1.6 times
  * as long as a names-only open of a file of short entries, most of it the
- * values' copying and memory, and the python dialect about a fifth more
- * than the default.
+ * first touch of the values' memory, and the python dialect about an
+ * eighth more than the default.
  * One without a flag reads as the three opens above, at their cost. Faults come in the order above: the
  * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
  * the unknown bits), then the open of the file, then what reading finds,
