@@ -120,14 +120,15 @@ char *RecordStore::widen(char *from, std::size_t held, std::size_t more)
         return from;
     const std::size_t kept = static_cast<std::size_t>(at_ - from);
     const std::size_t tail = kept + held;
-    // An eighth more than it needs, so that a tail that grows a line at a
-    // time moves or remaps a few dozen times, not once a line.
-    const std::size_t size = tail + more + tail / 8;
+    // An eighth more than it needs, up to a chunk's size, so that a tail
+    // that grows a line at a time moves or remaps now and then, not once a
+    // line, and leaves no more room unused than a chunk's end does.
+    const std::size_t size = tail + more + std::min(tail / 8, kLargestChunk);
     if (entry_ != nullptr && last_->mapped != 0 && from == data(last_))
         return remap(size);
-    // The tail was never longer than the chunk it leaves, at most
-    // kLargestChunk, and is copied once: from a mapped chunk on, it grows
-    // by remapping.
+    // The tail is no longer than the room its chunk had: at most
+    // kLargestChunk, or the spare room above and a huge page's rounding.
+    // It is copied once, and from a mapped chunk on grows by remapping.
     char *const to = chunkOf(size, size >= kRemapFrom);
     std::memcpy(to, from, tail);
     storeJump(from, to);

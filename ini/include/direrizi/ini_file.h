@@ -101,8 +101,8 @@ typedef enum IniStatus {
  * and the ends of the chunks that the names are packed in (past 8 MiB of
  * names, a huge page of up to 2 MiB only partly used among them), well
  * under 16 MiB together. A value or a line longer than a chunk also leaves
- * the part of it first gathered, at most 4 MiB, in the chunk it outgrew,
- * and holds address space for an eighth more than its length, of which
+ * the part of it first gathered, at most 6 MiB, in the chunk it outgrew,
+ * and holds address space for up to 4 MiB more than its length, of which
  * at most a huge page is ever touched.
  * Within INI_SIZE_MAX alone a file could hold 268 million entries ("=" and a
  * line feed each), whose 16 bytes would take all of a 32-bit address space;
