@@ -259,7 +259,7 @@ __attribute__((always_inline)) inline const char *LineParser::pythonLines(const 
                 value = skip<isPythonBlank>(separator + 1, lineFeed);
                 valueEnd = trim<isPythonBlank>(value, lineFeed);
             }
-            pythonEntry<kValues>(p, length, value, bytesOf(value, valueEnd), true, true);
+            pythonEntry<kValues>(p, length, value, bytesOf(value, valueEnd), true);
             entered = true;
         }
         p = lineFeed + 1;
@@ -415,7 +415,7 @@ __attribute__((always_inline)) inline bool LineParser::pythonLine(const char *p,
     if (!counted())
         return false;
     const char *value = hasValue ? skip<isPythonBlank>(sep + 1, t) : t;
-    pythonEntry<kValues>(s, length, value, bytesOf(value, t), hasValue, marked_);
+    pythonEntry<kValues>(s, length, value, bytesOf(value, t), hasValue);
     return true;
 }
 
@@ -460,8 +460,7 @@ inline bool LineParser::addEntry(const char *name, std::size_t length, const cha
         return overCount();
     if (!counted())
         return false;
-    store<kValues>(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue,
-                   marked_);
+    store<kValues>(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue);
     return true;
 }
 
@@ -471,10 +470,10 @@ template <bool kValues>
 __attribute__((always_inline)) inline void LineParser::pythonEntry(const char *name, std::size_t length,
                                                                    const char *value,
                                                                    std::size_t valueLength,
-                                                                   bool hasValue, bool inStretch)
+                                                                   bool hasValue)
 {
-    char *const record = store<kValues>(name, length, value,
-                               hasValue ? static_cast<uint32_t>(valueLength) : kNoValue, inStretch);
+    char *const record =
+        store<kValues>(name, length, value, hasValue ? static_cast<uint32_t>(valueLength) : kNoValue);
     if (kValues && hasValue) {
         open_ = record;
         openName_ = length;
@@ -526,22 +525,22 @@ char *LineParser::room(std::size_t more)
 }
 
 // The record, whole, in the current section's run: the first of a run
-// opens it where the record lands, as IniParser::openRun does. With
-// `inStretch`, the name and value lie in the stretch being read, whose
-// bytes up to its end may be read: a short name and value, as nearly all
-// are, are then copied in fixed moves rather than calls. Otherwise they
-// may lie in a gathered line, where the record goes (records.h).
+// opens it where the record lands, as IniParser::openRun does. When the
+// line lies in the stretch being read (marked_), whose bytes up to its end
+// may be read, a short name and value, as nearly all are, are copied in
+// fixed moves rather than calls. Otherwise they may lie in a gathered
+// line, where the record goes (records.h).
 template <bool kValues>
 __attribute__((always_inline)) inline char *LineParser::store(const char *name, std::size_t length,
                                                               const char *value,
-                                                              uint32_t valueLength, bool inStretch)
+                                                              uint32_t valueLength)
 {
     const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
     const std::size_t size =
         kValues ? valuedEntryRecordSize(length, bytes) : entryRecordSize(length);
     // The value lies past the name (or is none, at the line's end), so that
     // the room past it is the room past both.
-    const bool moves = inStretch && length < kShortName && bytes < kShortValue &&
+    const bool moves = marked_ && length < kShortName && bytes < kShortValue &&
                        stretchEnd_ - value >= static_cast<std::ptrdiff_t>(kShortValue);
     char *at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
     if (!writer_.runOpen())

@@ -62,11 +62,10 @@ private:
     bool addEntry(const char *name, std::size_t length, const char *value,
                   std::size_t valueLength, bool hasValue);
     template <bool kValues>
-    char *store(const char *name, std::size_t length, const char *value, uint32_t valueLength,
-                bool inStretch);
+    char *store(const char *name, std::size_t length, const char *value, uint32_t valueLength);
     template <bool kValues>
     void pythonEntry(const char *name, std::size_t length, const char *value,
-                     std::size_t valueLength, bool hasValue, bool inStretch);
+                     std::size_t valueLength, bool hasValue);
     void goOn(const char *text, std::size_t length);
     void closeValue();
     char *room(std::size_t more);
