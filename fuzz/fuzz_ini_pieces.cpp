@@ -166,29 +166,18 @@ std::string throughPipe(const std::string &text, const std::vector<std::size_t> 
 std::string byteByByte(const std::string &text, uint32_t flags)
 {
     const OpenOptions options(flags);
-    // The handle as the open makes it for these flags, and the parser it
-    // picks: the default's for none, the line parser for any.
-    auto file = std::make_unique<direrizi::Document>();
-    file->values = options.has(INI_KEEP_VALUES);
-    file->ignoreCase = options.has(INI_IGNORE_CASE);
-    if (file->ignoreCase)
-        file->index.foldCase();
-    const auto feedBytes = [&](auto &input) {
-        bool ok = true;
-        for (std::size_t at = 0; ok && at < text.size(); ++at)
-            ok = input.feed(text.data() + at, text.data() + at + 1);
-        if (!ok || !input.finish()) {
-            const auto &f = input.failure();
-            return skippedOutcome(options) + failureOutcome(f.status, f.line, f.reason);
-        }
-        return skippedOutcome(options) + handleOutcome(direrizi::handleOf(file.release()));
-    };
-    if (flags == 0) {
-        direrizi::TextInput<direrizi::IniParser> input(*file);
-        return feedBytes(input);
+    // The handle and the input as the open makes them for these flags.
+    const direrizi::ReadOptions read = direrizi::readOptions(options.get());
+    auto file = std::make_unique<direrizi::Document>(read);
+    const auto input = direrizi::inputFor(*file, read);
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < text.size(); ++at)
+        ok = input->feed(text.data() + at, text.data() + at + 1);
+    if (!ok || !input->finish()) {
+        const auto &f = input->failure();
+        return skippedOutcome(options) + failureOutcome(f.status, f.line, f.reason);
     }
-    direrizi::TextInput<direrizi::LineParser> input(*file, *options.get());
-    return feedBytes(input);
+    return skippedOutcome(options) + handleOutcome(direrizi::handleOf(file.release()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #define INI_DOCUMENT_H
 
 #include <direrizi/ini_file.h>
+#include "read_options.h"
 #include "record_store.h"
 #include "records.h"
 #include "section_index.h"
@@ -16,6 +17,16 @@ namespace direrizi {
 // handle is this, cast, so that no C++ name of the layer lives outside the
 // project's namespace.
 struct Document {
+    Document() = default;
+    // What the cursors and the index must know of an open's options, before
+    // a parser fills the document.
+    explicit Document(const ReadOptions &options)
+        : values(options.values), ignoreCase(options.ignoreCase)
+    {
+        if (ignoreCase)
+            index.foldCase();
+    }
+
     RecordStore entries;  // entry runs
     RecordStore sections; // section records in file order, then the end mark
     SectionIndex index;
@@ -26,16 +37,6 @@ struct Document {
     const char *current = nullptr;  // the record iniObjectSeek found, or nullptr
     const char *object = nullptr;   // record under the section walk, or nullptr
 };
-
-// What the cursors and the index must know of an open's flags, before a
-// parser fills the document.
-inline void readWith(Document &file, uint32_t flags)
-{
-    file.values = (flags & INI_KEEP_VALUES) != 0;
-    file.ignoreCase = (flags & INI_IGNORE_CASE) != 0;
-    if (file.ignoreCase)
-        file.index.foldCase();
-}
 
 inline Document *document(IniHandle ini)
 {

@@ -23,27 +23,14 @@ IniStatus tooLarge(IniError *error, const char *name)
     return report(error, INI_ERROR_TOO_LARGE, name, 0, reasons::inputTooLong().c_str());
 }
 
-constexpr uint32_t kKnownFlags =
-    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
-
-// The flags of an open: 0 for none, which is the default open.
-uint32_t flagsOf(const IniOptions *options)
+// Options that hold a flag this library does not know fail the open
+// before anything else; INI_OK when all are known.
+IniStatus checkOptions(const IniOptions *options, const char *name, IniError *error)
 {
-    return options == nullptr ? 0 : options->flags;
-}
-
-IniStatus badOptions(IniError *error, const char *name, uint32_t flags)
-{
-    return report(error, INI_ERROR_OPTIONS, name, 0,
-                  reasons::unknownFlags(flags & ~kKnownFlags).c_str());
-}
-
-// A handle for the open's options, whose parser they choose.
-std::unique_ptr<Document> documentFor(uint32_t flags)
-{
-    auto file = std::make_unique<Document>();
-    readWith(*file, flags);
-    return file;
+    const uint32_t unknown = unknownFlags(options);
+    return unknown == 0
+               ? INI_OK
+               : report(error, INI_ERROR_OPTIONS, name, 0, reasons::unknownFlags(unknown).c_str());
 }
 
 IniStatus readFailed(IniError *error, const char *name, int osError)
@@ -59,17 +46,15 @@ IniStatus opened(std::unique_ptr<Document> file, IniHandle *ini, IniError *error
     return INI_OK;
 }
 
-template <typename Input>
-IniStatus failed(const Input &parser, const char *name, IniError *error)
+IniStatus failed(const Input &input, const char *name, IniError *error)
 {
-    const IniParser::Failure &f = parser.failure();
+    const ReadFailure &f = input.failure();
     return report(error, f.status, name, f.line, f.reason.c_str());
 }
 
-// The bytes of fd, through one buffer, into the parser: INI_OK once all
+// The bytes of fd, through one buffer, into the input: INI_OK once all
 // are read and parsed.
-template <typename Input>
-IniStatus readFd(int fd, const char *name, Input &parser, IniError *error)
+IniStatus readFd(int fd, const char *name, Input &input, IniError *error)
 {
     const std::unique_ptr<char[]> buffer(new char[INI_READ_SIZE]);
     std::size_t total = 0;
@@ -85,24 +70,14 @@ IniStatus readFd(int fd, const char *name, Input &parser, IniError *error)
         total += static_cast<std::size_t>(got);
         // The bytes within the limit come before it.
         const std::size_t over = total > INI_SIZE_MAX ? total - INI_SIZE_MAX : 0;
-        if (!parser.feed(buffer.get(), buffer.get() + (static_cast<std::size_t>(got) - over)))
-            return failed(parser, name, error);
+        if (!input.feed(buffer.get(), buffer.get() + (static_cast<std::size_t>(got) - over)))
+            return failed(input, name, error);
         if (over > 0)
             return tooLarge(error, name);
     }
-    if (!parser.finish())
-        return failed(parser, name, error);
+    if (!input.finish())
+        return failed(input, name, error);
     return INI_OK;
-}
-
-// Each parser in a frame of its own, so that the default open's is as it
-// was before the other parser came, where its marks' place was measured.
-template <typename Parser, typename... Options>
-__attribute__((noinline)) IniStatus readFdInto(int fd, const char *name, Document &file,
-                                               IniError *error, const Options &...options)
-{
-    TextInput<Parser> parser(file, options...);
-    return readFd(fd, name, parser, error);
 }
 
 // Reads fd through one buffer and parses each read's bytes as they come,
@@ -114,9 +89,8 @@ __attribute__((noinline)) IniStatus readFdInto(int fd, const char *name, Documen
 IniStatus openFd(int fd, const char *name, const IniOptions *options, IniHandle *ini,
                  IniError *error)
 {
-    const uint32_t flags = flagsOf(options);
-    if ((flags & ~kKnownFlags) != 0)
-        return badOptions(error, name, flags);
+    if (const IniStatus status = checkOptions(options, name, error))
+        return status;
     // What is read is what lies past the descriptor's offset, not the whole file.
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -125,44 +99,31 @@ IniStatus openFd(int fd, const char *name, const IniOptions *options, IniHandle 
         if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
             return tooLarge(error, name);
     }
-    auto file = documentFor(flags);
-    const IniStatus status = flags == 0 ? readFdInto<IniParser>(fd, name, *file, error)
-                                        : readFdInto<LineParser>(fd, name, *file, error, *options);
+    const ReadOptions read = readOptions(options);
+    auto file = std::make_unique<Document>(read);
+    const IniStatus status = readFd(fd, name, *inputFor(*file, read), error);
     return status == INI_OK ? opened(std::move(file), ini, error) : status;
-}
-
-template <typename Input>
-bool parseText(Input &parser, const char *text, std::size_t length)
-{
-    return parser.feed(text, text + length) && parser.finish();
 }
 
 IniStatus openText(const char *text, std::size_t length, const char *name,
                    const IniOptions *options, IniHandle *ini, IniError *error)
 {
-    const uint32_t flags = flagsOf(options);
-    if ((flags & ~kKnownFlags) != 0)
-        return badOptions(error, name, flags);
+    if (const IniStatus status = checkOptions(options, name, error))
+        return status;
     if (length > INI_SIZE_MAX)
         return tooLarge(error, name);
-    auto file = documentFor(flags);
-    if (flags == 0) {
-        TextInput<IniParser> parser(*file);
-        if (!parseText(parser, text, length))
-            return failed(parser, name, error);
-    } else {
-        TextInput<LineParser> parser(*file, *options);
-        if (!parseText(parser, text, length))
-            return failed(parser, name, error);
-    }
+    const ReadOptions read = readOptions(options);
+    auto file = std::make_unique<Document>(read);
+    const std::unique_ptr<Input> input = inputFor(*file, read);
+    if (!input->feed(text, text + length) || !input->finish())
+        return failed(*input, name, error);
     return opened(std::move(file), ini, error);
 }
 
 IniStatus openPath(const char *path, const IniOptions *options, IniHandle *ini, IniError *error)
 {
-    const uint32_t flags = flagsOf(options);
-    if ((flags & ~kKnownFlags) != 0)
-        return badOptions(error, path, flags);
+    if (const IniStatus status = checkOptions(options, path, error))
+        return status;
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return readFailed(error, path, errno);

@@ -4,44 +4,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cpu_features.h"
 #include "reasons.h"
 
 namespace direrizi {
 
 namespace {
 
+// Names and values shorter than these are copied in one fixed move each.
 constexpr std::size_t kShortName = 16;
+constexpr std::size_t kShortValue = 64;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Bytes that end a stretch of ordinary name bytes: a blank, a line's end, a
-// byte no line may hold, and the name's own end.
-struct Stops {
-    bool entry[256] = {};
-    bool section[256] = {};
-
-    constexpr Stops()
-    {
-        for (const char c : {' ', '\t', '\n', '\r', '\0'}) {
-            entry[static_cast<unsigned char>(c)] = true;
-            section[static_cast<unsigned char>(c)] = true;
-        }
-        entry[static_cast<unsigned char>('=')] = true;
-        section[static_cast<unsigned char>(']')] = true;
-    }
-};
-
-constexpr Stops kStops;
-
-const char *ordinaryRun(const char *p, const char *end, const bool (&stops)[256])
-{
-    while (p < end && !stops[static_cast<unsigned char>(*p)])
-        ++p;
-    return p;
-}
+// How much longer than its line a record may be: a bare name's NUL and
+// value length, against none of the line's bytes (records.h). A gathered
+// line always has this much room past it, to become its record in place.
+constexpr std::size_t kRecordOverLine = 1 + kValueField;
 
 const char *find(const char *p, const char *end, char c)
 {
@@ -49,455 +26,370 @@ const char *find(const char *p, const char *end, char c)
     return at == nullptr ? end : static_cast<const char *>(at);
 }
 
-const char *skipBlanks(const char *p, const char *end)
-{
-    while (p < end && isBlank(*p))
-        ++p;
-    return p;
-}
-
-// The end of [p, end) less its trailing blanks.
-const char *trimEnd(const char *p, const char *end)
-{
-    while (end > p && isBlank(end[-1]))
-        --end;
-    return end;
-}
-
 } // namespace
 
-// Whole lines, one after another, read from the marks of the span rather
-// than byte by byte: nearly every line of a file is an entry, a comment, a
-// blank line or a section line that lies whole in the span and breaks no
-// rule, and these are read here in one loop, with no call per line and a
-// branch-light search for each line's end and its first '='. It stops at
-// the first line that it cannot take whole as it is (one that goes on in
-// the next piece, holds a NUL or a stray CR, or breaks a rule), and returns
-// that line's start: the byte-wise states read that line, by the same
-// rules, and find its fault if it has one. nullptr when keeping a name
-// failed (a limit).
-const char *IniParser::wholeLines(const char *p, const char *end)
+template <Dialect kDialect, bool kValues>
+Parser<kDialect, kValues>::Parser(Document &file, const ReadOptions &options)
+    : file_(file), writer_(file), options_(options), sse2_(haveSse2())
 {
-    for (;; ++line_) {
-        const char *const lineFeed = marks_.nextLineFeed(p, end);
-        if (lineFeed == end)
-            return p;
-        const char *text = lineFeed;
-        if (!clean_) {
-            if (lineFeed > p && lineFeed[-1] == '\r')
-                --text;
-            if (nextNul_ < p)
-                nextNul_ = find(p, end, '\0');
-            if (nextReturn_ < p)
-                nextReturn_ = find(p, end, '\r');
-            if (nextNul_ < lineFeed || nextReturn_ < text)
-                return p;
-        }
-        const char *q = isBlank(*p) ? skipBlanks(p, text) : p;
-        if (q == text || *q == ';' || *q == '#') {
-            p = lineFeed + 1;
-            continue;
-        }
-        if (*q == '[') {
-            const char *close = find(q + 1, text, ']');
-            if (close == text)
-                return p;
-            const char *after = skipBlanks(close + 1, text);
-            if (after != text && *after != ';' && *after != '#')
-                return p;
-            const char *name = skipBlanks(q + 1, close);
-            const auto length = static_cast<std::size_t>(trimEnd(name, close) - name);
-            if (length > INI_NAME_MAX)
-                return p;
-            if (!addSection(name, length))
-                return nullptr;
-        } else {
-            const char *equals = marks_.nextEquals(q, text);
-            if (equals == text)
-                return p;
-            // As many names have one blank before the '=' as none: that one
-            // is taken off without a branch, and any more by trimEnd.
-            const char before = equals > q ? equals[-1] : '=';
-            const char *nameEnd =
-                equals - (static_cast<int>(before == ' ') | static_cast<int>(before == '\t'));
-            const auto length = static_cast<std::size_t>(trimEnd(q, nameEnd) - q);
-            if (length > INI_NAME_MAX)
-                return p;
-            if (!addEntry(q, length, end - q >= static_cast<std::ptrdiff_t>(kShortName)))
-                return nullptr;
-        }
-        p = lineFeed + 1;
-    }
 }
 
-// The indentation of the last entry line among the whole lines taken in
-// [from, to), or -1 when a section line came after it: what endLine needs
-// for its hint on a deeper line. Found once wholeLines stops, from the end
-// back, rather than kept on each line, so that the loop of whole lines
-// pays nothing for it; the lines there are all good, and none is
-// cut at from, where wholeLines began a line.
-void IniParser::noteTakenLines(const char *from, const char *to)
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::feed(const char *p, const char *end)
 {
-    for (const char *after = to; after > from;) {
-        const char *const lineFeed = after - 1;
-        const char *start = lineFeed;
-        while (start > from && start[-1] != '\n')
-            --start;
-        const char *text = lineFeed > start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-        const char *q = skipBlanks(start, text);
-        if (q != text && *q != ';' && *q != '#') {
-            entryIndent_ = *q == '[' ? -1 : q - start;
-            return;
-        }
-        after = start;
-    }
+    return mark_.feed(p, end, [this](const char *from, const char *to) { return text(from, to); });
 }
 
-bool IniParser::feed(const char *p, const char *end)
-{
-    return mark_.feed(p, end, [this](const char *from, const char *to) { return spans(from, to); });
-}
-
-bool IniParser::settleStart()
-{
-    return mark_.settle([this](const char *from, const char *to) { return spans(from, to); });
-}
-
-bool IniParser::spans(const char *p, const char *end)
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 {
     while (p < end) {
         const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
-        if (!span(p, p + n))
+        if (!(sse2_ ? stretchSse2(p, p + n) : stretch(p, p + n)))
             return false;
         p += n;
     }
     return true;
 }
 
-// A stretch of the input that the marks cover.
-bool IniParser::span(const char *p, const char *end)
+// The lines of a stretch of the input, their line feeds (and separators)
+// found from the stretch's marks. The line that goes on past the stretch
+// is carried to the next (gathered, or kept as a long line).
+template <Dialect kDialect, bool kValues>
+__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::lines(const char *p,
+                                                                           const char *end)
 {
-    clean_ = !marks_.mark(p, static_cast<std::size_t>(end - p));
-    nextNul_ = clean_ ? end : find(p, end, '\0');
-    nextReturn_ = clean_ ? end : find(p, end, '\r');
-    if (carriageReturn_) {
-        carriageReturn_ = false;
-        if (*p == '\n') {
-            if (!endLine())
-                return false;
-            ++p;
-        } else {
-            strayReturn_ = true;
-            state_ = State::Rest;
-        }
+    const bool dirty =
+        marks_.mark(p, static_cast<std::size_t>(end - p), kDialect == Dialect::Python);
+    const char *const nul = dirty ? find(p, end, '\0') : end;
+    if (kValues ? gathered_ != 0 : long_.active()) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
+        if (nul < lineFeed)
+            return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
+        carry(p, lineFeed);
+        if (lineFeed == end)
+            return true;
+        if (!carried(true))
+            return false;
+        ++line_;
+        p = lineFeed + 1;
     }
-    while (p != nullptr && p < end) {
-        switch (state_) {
-        case State::Lead: {
-            // Whole lines while they come, then a line byte by byte; a line
-            // whose leading blanks lead() began to count in the last piece
-            // goes on byte by byte, so that its indentation is whole.
-            const char *const from = p;
-            if (indent_ == 0)
-                p = wholeLines(p, end);
-            if (p != nullptr && p != from)
-                noteTakenLines(from, p);
-            p = p == nullptr || p == end ? p : lead(p, end);
-            break;
-        }
-        case State::EntryName: p = entryName(p, end); break;
-        case State::SectionLead: p = sectionLead(p, end); break;
-        case State::SectionName: p = sectionName(p, end); break;
-        case State::AfterSection: p = afterSection(p, end); break;
-        case State::Rest: p = rest(p, end); break;
-        }
-    }
-    return p != nullptr;
+    return dirty ? wholeLines<true>(p, end, nul) : wholeLines<false>(p, end, end);
 }
 
-bool IniParser::finish()
+// The lines that lie whole in the stretch from p, then the start of the
+// one that goes on past it. A stretch that the marks found to hold no NUL
+// nor CR (kDirty false) is read with no look for either; in another, a
+// NUL fails the open at once, before its line ends, and a line with a CR
+// is read apart.
+template <Dialect kDialect, bool kValues>
+template <bool kDirty>
+__attribute__((always_inline)) inline bool
+Parser<kDialect, kValues>::wholeLines(const char *p, const char *end, const char *nul)
 {
-    if (!settleStart())
-        return false;
-    if (carriageReturn_) {
-        carriageReturn_ = false;
-        strayReturn_ = true;
+    const char *ret = kDirty ? p : end;
+    for (;; ++line_) {
+        const char *const lineFeed = marks_.nextLineFeed(p, end);
+        if (lineFeed == end) {
+            if (p == end)
+                return true;
+            if (kDirty && nul < end)
+                return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
+            carry(p, end);
+            return true;
+        }
+        bool returns = false;
+        if (kDirty) {
+            if (nul < lineFeed)
+                return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
+            if (ret <= p)
+                ret = find(p, end, '\r');
+            returns = ret < lineFeed;
+        }
+        if (!line<true>(p, lineFeed, returns, true, end))
+            return false;
+        p = lineFeed + 1;
     }
-    // A last line without its line feed.
-    if ((state_ != State::Lead || strayReturn_) && !endLine())
+}
+
+// Flattened, as are stretchSse2 and finish, so that no record's store is
+// left as a call (nor as a template's copy outside the library's names).
+template <Dialect kDialect, bool kValues>
+__attribute__((flatten)) bool Parser<kDialect, kValues>::stretch(const char *p, const char *end)
+{
+    return lines(p, end);
+}
+
+// The same loop where the processor has SSE2: the fixed moves of a short
+// name and value, inlined here, are then a few vector moves rather than a
+// string move of sixteen words, which cost as much as the rest of a line.
+template <Dialect kDialect, bool kValues>
+__attribute__((target("sse2"), flatten)) bool Parser<kDialect, kValues>::stretchSse2(const char *p,
+                                                                                     const char *end)
+{
+    return lines(p, end);
+}
+
+// A line that lies whole in memory, without its line feed, and without the
+// CR before it when ended by one; with `returns` when it holds a CR. With
+// kMarked, it lies in the stretch that ends at limit. Inlined into the loop
+// of lines, whose call would cost a tenth of a line.
+template <Dialect kDialect, bool kValues>
+template <bool kMarked>
+__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::line(const char *p,
+                                                                          const char *end,
+                                                                          bool returns, bool ended,
+                                                                          const char *limit)
+{
+    if (returns) {
+        if (ended && end > p && end[-1] == '\r')
+            --end;
+        if (find(p, end, '\r') != end)
+            return bad(reasons::kStrayReturn);
+    }
+    const WholeLine<kDialect, kMarked> whole(p, end, &marks_, limit);
+    return readLine<kDialect, kValues>(whole, state_, *this);
+}
+
+// The bytes [p, end) of a line that goes on past the stretch, or that ends
+// at end: gathered past the write position when values are kept, else
+// kept as a long line.
+template <Dialect kDialect, bool kValues>
+void Parser<kDialect, kValues>::carry(const char *p, const char *end)
+{
+    if (kValues) {
+        const std::size_t n = static_cast<std::size_t>(end - p);
+        char *const at = room(n + kRecordOverLine);
+        std::memcpy(at + gathered_, p, n);
+        gathered_ += n;
+    } else {
+        if (!long_.active())
+            long_.begin();
+        long_.add(p, end);
+    }
+}
+
+// The line carried, now that it has ended: with its line feed, or at the
+// end of the input (ended false, where a CR at its end is stray). A
+// gathered line is read where it lies, and its record made over it.
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::carried(bool ended)
+{
+    if (!kValues) {
+        const bool stray = long_.settle(ended);
+        long_.end();
+        if (stray)
+            return bad(reasons::kStrayReturn);
+        return readLine<kDialect, false>(long_, state_, *this);
+    }
+    const char *const p = file_.entries.position();
+    const std::size_t n = gathered_;
+    gathered_ = 0;
+    return line<false>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended, nullptr);
+}
+
+template <Dialect kDialect, bool kValues>
+__attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
+{
+    if (!mark_.settle([this](const char *from, const char *to) { return text(from, to); }))
         return false;
+    // A last line without its line feed.
+    if ((kValues ? gathered_ != 0 : long_.active()) && !carried(false))
+        return false;
+    closeValue();
     writer_.finish();
     return true;
 }
 
-// The byte-wise states, from here to endLine: a line read a run of bytes
-// at a time, with where it stands kept in state_ between pieces, so that
-// any line reads alike however the input is cut: one that goes on in the
-// next piece, holds a NUL or a CR, or breaks a rule. They decide every line
-// that the whole-line path leaves to them, every faulty line among them;
-// the whole-line path decides the lines it takes itself, only those that
-// these states would read the same way (TwoParsers in the tests holds the
-// two to one result). The reasons are worded in reasons.h, and an open
-// with options reads its lines in line_parser.cpp, by its own rules.
-const char *IniParser::lead(const char *p, const char *end)
+// What readLine tells of a line, into the records.
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+inline bool Parser<kDialect, kValues>::blank(const Line &line, Place at)
 {
-    const char *const start = p;
-    p = skipBlanks(p, end);
-    indent_ += static_cast<std::size_t>(p - start);
-    if (p == end || lineByte(p, end))
-        return p;
-    switch (*p) {
-    case ';':
-    case '#': state_ = State::Rest; return p + 1;
-    case '[': state_ = State::SectionLead; return p + 1;
-    default:
-        state_ = State::EntryName;
-        raw_ = trimmed_ = 0;
-        return p;
-    }
-}
-
-// Name bytes up to a stop. The closer's position, with closed set; any
-// other stop is dealt with here (a blank is kept), and where to go on from
-// is returned.
-const char *IniParser::nameUntil(const char *p, const char *end, const bool (&stops)[256],
-                                 char closer, bool &closed)
-{
-    const char *q = ordinaryRun(p, end, stops);
-    if (q != p) {
-        keep(p, q);
-        trimmed_ = raw_;
-    }
-    closed = q != end && *q == closer;
-    if (q == end || closed || lineByte(q, end))
-        return q;
-    const char *blanks = skipBlanks(q, end); // a blank, and all that follow it
-    keep(q, blanks);
-    return blanks;
-}
-
-const char *IniParser::entryName(const char *p, const char *end)
-{
-    bool closed = false;
-    const char *q = nameUntil(p, end, kStops.entry, '=', closed);
-    if (!closed)
-        return q;
-    state_ = State::Rest;
-    if (trimmed_ > INI_NAME_MAX)
-        pending_ = Pending::EntryTooLong;
-    else
-        entryLine_ = true;
-    return q + 1;
-}
-
-const char *IniParser::sectionLead(const char *p, const char *end)
-{
-    p = skipBlanks(p, end);
-    if (p != end) {
-        state_ = State::SectionName;
-        raw_ = trimmed_ = 0;
-    }
-    return p;
-}
-
-const char *IniParser::sectionName(const char *p, const char *end)
-{
-    bool closed = false;
-    const char *q = nameUntil(p, end, kStops.section, ']', closed);
-    if (!closed)
-        return q;
-    if (trimmed_ > INI_NAME_MAX)
-        pending_ = Pending::SectionTooLong;
-    sectionLine_ = true;
-    state_ = State::AfterSection;
-    return q + 1;
-}
-
-const char *IniParser::afterSection(const char *p, const char *end)
-{
-    p = skipBlanks(p, end);
-    if (p == end || lineByte(p, end))
-        return p;
-    switch (*p) {
-    case ';':
-    case '#': break;
-    default: // an over-long name before it is the line's first fault
-        if (pending_ == Pending::None)
-            pending_ = Pending::TextAfter;
-        break;
-    }
-    state_ = State::Rest;
-    return p + 1;
-}
-
-// The rest of a line that can no longer change what the line is: a value,
-// a comment, or what follows a fault. Only a NUL or a stray CR still matter.
-const char *IniParser::rest(const char *p, const char *end)
-{
-    const char *const lineFeed = find(p, end, '\n');
-    ignoreSettled(end);
-    for (;;) {
-        if (nextNul_ < p)
-            nextNul_ = find(p, end, '\0');
-        if (nextReturn_ < p)
-            nextReturn_ = find(p, end, '\r');
-        if (lineFeed <= nextNul_ && lineFeed <= nextReturn_)
-            return lineFeed == end ? end : lineEnd(lineFeed + 1);
-        if (nextNul_ < nextReturn_)
-            return nulByte();
-        if (nextReturn_ + 1 == lineFeed) {
-            if (lineFeed == end) {
-                carriageReturn_ = true;
-                return end;
-            }
-            return lineEnd(lineFeed + 1);
-        }
-        strayReturn_ = true;
-        p = nextReturn_ + 1;
-        ignoreSettled(end);
-    }
-}
-
-// Once the line has a stray CR, only a NUL and its end still matter: the
-// open fails at one of them whatever else the line holds.
-void IniParser::ignoreSettled(const char *end)
-{
-    if (strayReturn_)
-        nextReturn_ = end;
-}
-
-// A line feed, a CR or a NUL at p, dealt with, and p put where to go on
-// from; false, with p as it was, for any other byte.
-bool IniParser::lineByte(const char *&p, const char *end)
-{
-    switch (*p) {
-    case '\n': p = lineEnd(p + 1); return true;
-    case '\r': p = carriageReturn(p, end); return true;
-    case '\0': p = nulByte(); return true;
-    default: return false;
-    }
-}
-
-// A CR ends the line when a LF follows it, which may be in the next piece.
-const char *IniParser::carriageReturn(const char *p, const char *end)
-{
-    if (p + 1 == end) {
-        carriageReturn_ = true;
-        return end;
-    }
-    if (p[1] == '\n')
-        return lineEnd(p + 2);
-    strayReturn_ = true;
-    state_ = State::Rest;
-    return p + 1;
-}
-
-// A NUL outranks every other fault of its line, so it fails at once: an
-// input of NULs, such as /dev/zero, is refused without reading on.
-const char *IniParser::nulByte()
-{
-    (void)fail(reasons::kNulByte);
-    return nullptr;
-}
-
-// Keeps what a name within the limit can hold; a longer one is only counted.
-void IniParser::keep(const char *p, const char *end)
-{
-    const auto length = static_cast<std::size_t>(end - p);
-    if (raw_ < INI_NAME_MAX)
-        std::memcpy(name_ + raw_, p, std::min(length, INI_NAME_MAX - raw_));
-    raw_ += length;
-}
-
-// A line's faults, known at its end, in the order they weigh: a stray CR,
-// then what the line's own text breaks. A NUL, which weighs more, has
-// failed before.
-bool IniParser::endLine()
-{
-    const State state = state_;
-    const auto indent = static_cast<std::ptrdiff_t>(indent_);
-    state_ = State::Lead;
-    indent_ = 0;
-    if (strayReturn_)
-        return fail(reasons::kStrayReturn);
-    switch (pending_) {
-    case Pending::TextAfter: return fail(reasons::kTextAfterSection);
-    case Pending::SectionTooLong: return tooLong("section");
-    case Pending::EntryTooLong: return tooLong("entry");
-    case Pending::None: break;
-    }
-    if (state == State::EntryName)
-        return fail(entryIndent_ >= 0 && indent > entryIndent_ ? reasons::kNoEqualsDeeper
-                                                               : reasons::kNoEquals);
-    if (state == State::SectionLead || state == State::SectionName)
-        return fail(reasons::kSectionWithoutClose);
-    // Counted only now that the line is known to be good: a fault on the
-    // line that would pass the count limit is that line's own.
-    if (sectionLine_) {
-        if (!addSection(name_, trimmed_))
-            return false;
-        entryIndent_ = -1;
-    }
-    if (entryLine_) {
-        if (!addEntry(name_, trimmed_, false))
-            return false;
-        entryIndent_ = indent;
-    }
-    sectionLine_ = entryLine_ = false;
-    ++line_;
+    if (open_ != nullptr)
+        goOn(line.name(at), 0);
     return true;
 }
 
-bool IniParser::fail(const std::string &reason)
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+inline bool Parser<kDialect, kValues>::continuation(const Line &line, Place text, Place end)
 {
-    failure_ = {INI_ERROR_SYNTAX, line_, reason};
-    return false;
+    if (open_ != nullptr)
+        goOn(line.name(text), static_cast<std::size_t>(end - text));
+    return true;
 }
 
-bool IniParser::tooLong(const char *what)
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+inline bool Parser<kDialect, kValues>::section(const Line &line, Place name, std::size_t length,
+                                               Place)
 {
-    return fail(reasons::nameTooLong(what, trimmed_));
+    return writer_.addSection(line.name(name), length) || overCount();
 }
 
-bool IniParser::overCount()
+// An entry; one before any section goes in the section named "" (which the
+// python dialect never has). Counted only now that the line is known to be
+// good: a fault on the line that would pass the count limit is that line's
+// own. Keeping values in the python dialect, its record stays open, for
+// the lines to come may go on with its value.
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+__attribute__((always_inline)) inline bool
+Parser<kDialect, kValues>::entry(const Line &line, Place name, std::size_t length, Place separator,
+                                 Place value, Place valueEnd)
 {
-    failure_ = {INI_ERROR_TOO_LARGE, 0, reasons::tooManyRecords()};
-    return false;
-}
-
-// Past the count limit no record is added.
-bool IniParser::addSection(const char *name, std::size_t length)
-{
-    return writer_.addSection(name, length) || overCount();
-}
-
-// With overread, kShortName bytes may be read at name whatever its length:
-// a short name is then copied in one fixed move rather than a call. Inline
-// in the loop of whole lines; what only the first entry of a run needs is
-// out of it.
-inline bool IniParser::addEntry(const char *name, std::size_t length, bool overread)
-{
-    if (!writer_.runOpen() && !openRun())
+    const bool opens = !writer_.runOpen();
+    if (opens && !openRun())
         return false;
     if (!counted())
         return false;
-    char *at = file_.entries.reserve(std::max(entryRecordSize(length), kShortName));
-    storeEntry<kShortName>(at, name, length, overread && length < kShortName);
-    file_.entries.commit(entryRecordSize(length));
-    writer_.added(length);
+    const bool hasValue = separator != line.end();
+    // A long line keeps no value, and names no place for one.
+    const char *const valueAt = kValues ? line.name(value) : nullptr;
+    char *const record =
+        store(line, opens, line.name(name), length, valueAt,
+              hasValue ? static_cast<uint32_t>(valueEnd - value) : kNoValue);
+    if (kValues && kDialect == Dialect::Python && hasValue) {
+        open_ = record;
+        openName_ = length;
+        trailing_ = 0;
+    }
     return true;
 }
 
 // A run of the current section begins at the next entry, in the section
-// named "" if none came before. False past the count limit.
-bool IniParser::openRun()
+// named "" if none came before; false past the count limit. Keeping names,
+// the run begins where the longest name's record would go, whether or not
+// it fits the chunk: once that is reserved there, a jump cannot come
+// between. A record with a value opens its run where it lands (store).
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::openRun()
 {
     if (!writer_.sectionOrUnnamed())
         return overCount();
-    // Where the entry goes, whether or not it fits the chunk: once it is
-    // reserved there a jump cannot come between.
-    writer_.openRun(file_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
+    if (!kValues)
+        writer_.openRun(file_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
     return true;
 }
+
+template <Dialect kDialect, bool kValues>
+template <typename Line>
+bool Parser<kDialect, kValues>::tooLong(const Line &, const char *what, std::size_t length)
+{
+    // Apart, so that the reason's string is made only for such a line.
+    return bad(reasons::nameTooLong(what, length).c_str());
+}
+
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::bad(const char *reason)
+{
+    if (!options_.skipBadLines)
+        return fail(INI_ERROR_SYNTAX, reason);
+    if (options_.skipped != nullptr)
+        options_.skipped(options_.context, line_, reason);
+    return true;
+}
+
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::fail(IniStatus status, const std::string &reason)
+{
+    failure_ = {status, status == INI_ERROR_SYNTAX ? line_ : 0, reason};
+    return false;
+}
+
+template <Dialect kDialect, bool kValues>
+bool Parser<kDialect, kValues>::overCount()
+{
+    return fail(INI_ERROR_TOO_LARGE, reasons::tooManyRecords());
+}
+
+// A line feed and the `length` bytes of a line that goes on with the open
+// value, added to its record where it lies; with none, a blank line's line
+// feed, which is taken back should the value end there. The text may lie
+// in a gathered line, past the write position by a blank at least: it
+// moves down over that line's start.
+template <Dialect kDialect, bool kValues>
+void Parser<kDialect, kValues>::goOn(const char *text, std::size_t length)
+{
+    char *const at = room(1 + length);
+    std::memmove(at + 1, text, length);
+    at[0] = '\n';
+    file_.entries.commit(1 + length);
+    char *const field = open_ + openName_ + 1;
+    storeValueLength(field, valueLength(field) + static_cast<uint32_t>(1 + length));
+    trailing_ = length == 0 ? trailing_ + 1 : 0;
+}
+
+// The open value, whole: less the blank lines at its end, as configparser's
+// rstrip leaves it.
+template <Dialect kDialect, bool kValues>
+__attribute__((always_inline)) inline void Parser<kDialect, kValues>::closeValue()
+{
+    if (open_ == nullptr)
+        return;
+    if (trailing_ != 0) {
+        file_.entries.takeBack(trailing_);
+        char *const field = open_ + openName_ + 1;
+        storeValueLength(field, valueLength(field) - static_cast<uint32_t>(trailing_));
+    }
+    open_ = nullptr;
+}
+
+// Room for `more` bytes past the write position and what is gathered
+// there; the open record moves with them, should they move. Where the
+// gathered bytes now lie.
+template <Dialect kDialect, bool kValues>
+char *Parser<kDialect, kValues>::room(std::size_t more)
+{
+    RecordStore &entries = file_.entries;
+    char *const moved =
+        entries.widen(open_ != nullptr ? open_ : entries.position(), gathered_, more);
+    if (open_ != nullptr)
+        open_ = moved;
+    return entries.position();
+}
+
+// The record, whole, in the current section's run; with values, the first
+// of a run (opens) opens it where the record lands. Where the bytes past a short name and
+// value may be read, as in the stretch being read, such a name and value,
+// as nearly all are, are copied in fixed moves rather than calls.
+// Otherwise they may lie in a gathered line, where the record goes
+// (records.h), or in what a long line kept. Without a value, `value` is
+// the place past the name, so that the room past it is the room past both.
+template <Dialect kDialect, bool kValues>
+template <typename Line>
+__attribute__((always_inline)) inline char *
+Parser<kDialect, kValues>::store(const Line &line, bool opens, const char *name,
+                                 std::size_t length, const char *value, uint32_t valueLength)
+{
+    char *at;
+    std::size_t size;
+    if (kValues) {
+        const std::size_t bytes = valueLength == kNoValue ? 0 : valueLength;
+        size = valuedEntryRecordSize(length, bytes);
+        if (valueLength == kNoValue)
+            value = name + length;
+        const bool moves = length < kShortName && bytes < kShortValue &&
+                           line.readable(value, kShortValue);
+        at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
+        if (opens)
+            writer_.openRun(at);
+        storeValuedEntry<kShortName, kShortValue>(at, name, length, value, valueLength, moves);
+    } else {
+        size = entryRecordSize(length);
+        const bool moves = length < kShortName && line.readable(name, kShortName);
+        at = file_.entries.reserve(std::max(size, kShortName));
+        storeEntry<kShortName>(at, name, length, moves);
+    }
+    file_.entries.commit(size);
+    writer_.added(length);
+    return at;
+}
+
+template class Parser<Dialect::Default, false>;
+template class Parser<Dialect::Default, true>;
+template class Parser<Dialect::Python, false>;
+template class Parser<Dialect::Python, true>;
 
 } // namespace direrizi

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Reads INI text into a handle piece by piece, as it comes: it keeps the
-// names and nothing else, and a line may span any number of pieces.
+// Reads INI text into a handle piece by piece, as it comes, by the rules of
+// line_rules.h: every open goes through here, in one of four builds, for
+// the dialect and for values kept or not, so that an open pays for no
+// option it did not ask for. It finds each line's end and each stretch's
+// NULs and CRs, hands every line to readLine, and makes records of what it
+// says. A line that goes on past the stretch being read is gathered where
+// its record will lie when the open keeps values, and kept without its
+// bytes (long_line.h) when it keeps names only, so that such an open holds
+// at most a name of any line.
 #ifndef PARSER_H
 #define PARSER_H
 
@@ -11,19 +18,24 @@
 #include "byte_marks.h"
 #include "byte_order_mark.h"
 #include "ini_document.h"
+#include "line_rules.h"
+#include "long_line.h"
+#include "read_options.h"
 #include "record_writer.h"
 
 namespace direrizi {
 
-class IniParser {
-public:
-    struct Failure {
-        IniStatus status = INI_OK;
-        int32_t line = 0;
-        std::string reason;
-    };
+// Why an open failed: a line's fault, or a limit's at line 0.
+struct ReadFailure {
+    IniStatus status = INI_OK;
+    int32_t line = 0;
+    std::string reason;
+};
 
-    explicit IniParser(Document &file) : file_(file), writer_(file) {}
+template <Dialect kDialect, bool kValues>
+class Parser {
+public:
+    Parser(Document &file, const ReadOptions &options);
 
     // The next piece of the input, of any length. False once the input has
     // broken the format or a limit, as failure() says; no piece may follow
@@ -33,7 +45,7 @@ public:
     // The end of the input: false as feed's.
     bool finish();
 
-    const Failure &failure() const { return failure_; }
+    const ReadFailure &failure() const { return failure_; }
 
     // Reads the input from its first byte as text, a byte-order mark there
     // too: the input's own mark has been read before, as UTF-16's is.
@@ -41,71 +53,89 @@ public:
 
     // Fails the open at the line being read, for a fault found in the input
     // before it reached the parser (in transcoding it): false.
-    bool reject(const std::string &reason) { return fail(reason); }
+    bool reject(const std::string &reason) { return fail(INI_ERROR_SYNTAX, reason); }
+
+    // What readLine tells of each line (line_rules.h), made into records.
+    template <typename Line, typename Place = typename Line::Place>
+    bool blank(const Line &line, Place at);
+    template <typename Line, typename Place = typename Line::Place>
+    bool comment(const Line &, Place) { return true; }
+    template <typename Line, typename Place = typename Line::Place>
+    bool section(const Line &line, Place name, std::size_t length, Place comment);
+    template <typename Line, typename Place = typename Line::Place>
+    bool entry(const Line &line, Place name, std::size_t length, Place separator, Place value,
+               Place valueEnd);
+    template <typename Line, typename Place = typename Line::Place>
+    bool continuation(const Line &line, Place text, Place end);
+    template <typename Line>
+    bool bad(const Line &, const char *reason) { return bad(reason); }
+    template <typename Line>
+    bool tooLong(const Line &, const char *what, std::size_t length);
+    void valueEnds() { closeValue(); }
+    // Not inline, so that the loop of lines keeps no register for it.
+    __attribute__((noinline)) bool bareNames() const { return options_.bareNames; }
 
 private:
-    enum class State : uint8_t { Lead, EntryName, SectionLead, SectionName, AfterSection, Rest };
-    enum class Pending : uint8_t { None, TextAfter, SectionTooLong, EntryTooLong };
-
-    bool settleStart();
-    bool spans(const char *p, const char *end);
-    bool span(const char *p, const char *end);
-    const char *wholeLines(const char *p, const char *end);
-    void noteTakenLines(const char *from, const char *to);
-    const char *lead(const char *p, const char *end);
-    const char *nameUntil(const char *p, const char *end, const bool (&stops)[256], char closer,
-                          bool &closed);
-    const char *entryName(const char *p, const char *end);
-    const char *sectionLead(const char *p, const char *end);
-    const char *sectionName(const char *p, const char *end);
-    const char *afterSection(const char *p, const char *end);
-    const char *rest(const char *p, const char *end);
-    void ignoreSettled(const char *end);
-    bool lineByte(const char *&p, const char *end);
-    const char *carriageReturn(const char *p, const char *end);
-    const char *nulByte();
-    const char *lineEnd(const char *next) { return endLine() ? next : nullptr; }
-
-    void keep(const char *p, const char *end);
-    bool endLine();
-    bool fail(const std::string &reason);
-    bool tooLong(const char *what);
+    // Each stretch is read by one function, flattened, in which every call
+    // below is inlined: so that no record's store is left as a call, and
+    // where the processor has SSE2, by one built for it.
+    bool text(const char *p, const char *end);
+    __attribute__((noinline, flatten)) bool stretch(const char *p, const char *end);
+    __attribute__((noinline, flatten, target("sse2"))) bool stretchSse2(const char *p,
+                                                                       const char *end);
+    __attribute__((always_inline)) bool lines(const char *p, const char *end);
+    template <bool kDirty>
+    __attribute__((always_inline)) bool wholeLines(const char *p, const char *end,
+                                                   const char *nul);
+    template <bool kMarked>
+    bool line(const char *p, const char *end, bool returns, bool ended, const char *limit);
+    void carry(const char *p, const char *end);
+    bool carried(bool ended);
+    bool bad(const char *reason);
+    bool fail(IniStatus status, const std::string &reason);
 
     bool counted() { return writer_.counted() || overCount(); }
     bool overCount();
-    bool addSection(const char *name, std::size_t length);
-    bool addEntry(const char *name, std::size_t length, bool overread);
     bool openRun();
+    template <typename Line>
+    char *store(const Line &line, bool opens, const char *name, std::size_t length,
+                const char *value, uint32_t valueLength);
+    void goOn(const char *text, std::size_t length);
+    void closeValue();
+    char *room(std::size_t more);
 
     Document &file_;
-    Failure failure_;
+    RecordWriter writer_;
+    const ReadOptions options_;
+    ReadFailure failure_;
 
-    // The line being read.
-    State state_ = State::Lead;
-    Pending pending_ = Pending::None; // why it fails, unless for a NUL or a CR
+    const bool sse2_;
     ByteOrderMark mark_;
-    bool carriageReturn_ = false;     // the last piece ended in a CR
-    bool strayReturn_ = false;        // a CR not followed by LF
-    bool sectionLine_ = false;
-    bool entryLine_ = false; // its name is in name_, kept at the line's end
-    int32_t line_ = 1;
-    std::size_t raw_ = 0;     // bytes of the name so far, blanks and all
-    std::size_t trimmed_ = 0; // up to its last non-blank byte
-    char name_[INI_NAME_MAX + 1] = {};
-    const char *nextNul_ = nullptr; // in the span, from where the line is
-    const char *nextReturn_ = nullptr;
-    bool clean_ = false; // the span holds neither NUL nor CR
     ByteMarks marks_;
+    int32_t line_ = 1;
+    LineState state_;
 
-    // Rarely touched, after the marks, which keep the place in the object
-    // that their stores and loads were measured at.
-    std::size_t indent_ = 0; // the line's leading blanks, as lead() skips them
-    // The indentation of the last entry line, or -1 after a section line:
-    // a deeper line that is no entry is told it may be a value's next line.
-    std::ptrdiff_t entryIndent_ = -1;
+    // Keeping values, a line that goes on past the stretch is gathered in
+    // the entry store, just past its write position (RecordStore::widen),
+    // and becomes its record where it lies: so a line is never held twice,
+    // however long. Keeping names, such a line is kept without its bytes.
+    std::size_t gathered_ = 0;
+    LongLine<kDialect> long_;
 
-    RecordWriter writer_; // where the entries go
+    // Keeping values in the python dialect, the current entry's record, the
+    // store's last, while its value may still grow by the lines that go on
+    // with it: each is added to it where it lies. The line feeds of blank
+    // lines are added as they come, and those at its end taken back when it
+    // ends (each open record counts its own from 0).
+    char *open_ = nullptr;
+    std::size_t openName_ = 0;
+    std::size_t trailing_ = 0;
 };
+
+extern template class Parser<Dialect::Default, false>;
+extern template class Parser<Dialect::Default, true>;
+extern template class Parser<Dialect::Python, false>;
+extern template class Parser<Dialect::Python, true>;
 
 } // namespace direrizi
 

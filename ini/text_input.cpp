@@ -124,7 +124,18 @@ bool TextInput<Parser>::transcode(const char *p, const char *end)
     return true;
 }
 
-template class TextInput<IniParser>;
-template class TextInput<LineParser>;
+template <Dialect kDialect>
+std::unique_ptr<Input> inputIn(Document &file, const ReadOptions &options)
+{
+    if (options.values)
+        return std::make_unique<TextInput<Parser<kDialect, true>>>(file, options);
+    return std::make_unique<TextInput<Parser<kDialect, false>>>(file, options);
+}
+
+std::unique_ptr<Input> inputFor(Document &file, const ReadOptions &options)
+{
+    return options.dialect == Dialect::Python ? inputIn<Dialect::Python>(file, options)
+                                              : inputIn<Dialect::Default>(file, options);
+}
 
 } // namespace direrizi

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The input's bytes as the parser reads them: input that begins with a
 // UTF-16 byte order mark is turned into UTF-8 on the way, all else goes to
-// the parser untouched. The input may come in pieces of any size. Parser is
-// IniParser for the default open and LineParser for one with options, each
-// its own instantiation, so that the default's calls are direct.
+// the parser untouched. The input may come in pieces of any size, each
+// handed on at one call of the parser that the open's options choose.
 #ifndef TEXT_INPUT_H
 #define TEXT_INPUT_H
 
@@ -12,29 +11,40 @@
 #include <memory>
 #include <optional>
 
-#include "line_parser.h"
 #include "parser.h"
+#include "read_options.h"
 #include "utf16_decoder.h"
 
 namespace direrizi {
 
+// An open's input: false once it has broken the format or a limit, as
+// failure() says, and no piece may follow. A transcoding fault names the
+// line it is on. Throws std::bad_alloc.
+class Input {
+public:
+    Input() = default;
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+    virtual ~Input() = default;
+
+    virtual bool feed(const char *p, const char *end) = 0;
+    virtual bool finish() = 0;
+    virtual const ReadFailure &failure() const = 0;
+};
+
+// The input that reads into file as options say.
+std::unique_ptr<Input> inputFor(Document &file, const ReadOptions &options);
+
 enum class TextEncoding : uint8_t { Unknown, Utf8, Utf16, Utf32 };
 
-template <typename Parser = IniParser>
-class TextInput {
+template <typename Parser>
+class TextInput final : public Input {
 public:
-    template <typename... Options>
-    explicit TextInput(Document &file, const Options &...options) : parser_(file, options...)
-    {
-    }
+    TextInput(Document &file, const ReadOptions &options) : parser_(file, options) {}
 
-    // As IniParser's: false once the input has broken the format or a
-    // limit, as failure() says, and no piece may follow. A transcoding
-    // fault names the line it is on. Throws std::bad_alloc.
-    bool feed(const char *p, const char *end);
-    bool finish();
-
-    const IniParser::Failure &failure() const { return parser_.failure(); }
+    bool feed(const char *p, const char *end) override;
+    bool finish() override;
+    const ReadFailure &failure() const override { return parser_.failure(); }
 
 private:
     using Encoding = TextEncoding;
@@ -52,8 +62,6 @@ private:
     std::unique_ptr<char[]> out_;
 };
 
-extern template class TextInput<IniParser>;
-extern template class TextInput<LineParser>;
 
 } // namespace direrizi
 

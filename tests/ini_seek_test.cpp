@@ -89,8 +89,8 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
     for (const auto hash : {sameHash, fourHashes}) {
         auto file = std::make_unique<direrizi::Document>();
         file->index = direrizi::SectionIndex(hash);
-        direrizi::TextInput input(*file);
-        ASSERT_TRUE(input.feed(text.data(), text.data() + text.size()) && input.finish());
+        const auto input = direrizi::inputFor(*file, direrizi::ReadOptions());
+        ASSERT_TRUE(input->feed(text.data(), text.data() + text.size()) && input->finish());
         const uint64_t opening = file->index.comparisons();
         EXPECT_LE(opening, bound);
         // The tree's array doubles as it grows from a chain's worth, each

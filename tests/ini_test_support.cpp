@@ -185,8 +185,7 @@ std::string fromText(const std::string &in)
 namespace {
 
 // Feeds in to the input stage `piece` bytes at a time: false at a fault.
-template <typename Input>
-bool readInPieces(Input &input, const std::string &in, std::size_t piece)
+bool readInPieces(direrizi::Input &input, const std::string &in, std::size_t piece)
 {
     bool ok = true;
     for (std::size_t at = 0; ok && at < in.size(); at += piece) {
@@ -201,9 +200,9 @@ bool readInPieces(Input &input, const std::string &in, std::size_t piece)
 std::string inPieces(const std::string &in, std::size_t piece)
 {
     auto file = std::make_unique<direrizi::Document>();
-    direrizi::TextInput input(*file);
-    if (!readInPieces(input, in, piece)) {
-        const auto &f = input.failure();
+    const auto input = direrizi::inputFor(*file, direrizi::ReadOptions());
+    if (!readInPieces(*input, in, piece)) {
+        const auto &f = input->failure();
         return direrizi::located("test.ini", f.line, f.reason);
     }
     IniError none{};
@@ -213,11 +212,11 @@ std::string inPieces(const std::string &in, std::size_t piece)
 IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOptions &options,
                        std::string &failure)
 {
-    auto file = std::make_unique<direrizi::Document>();
-    direrizi::readWith(*file, options.flags);
-    direrizi::TextInput<direrizi::LineParser> input(*file, options);
-    if (!readInPieces(input, in, piece)) {
-        const auto &f = input.failure();
+    const direrizi::ReadOptions read = direrizi::readOptions(&options);
+    auto file = std::make_unique<direrizi::Document>(read);
+    const auto input = direrizi::inputFor(*file, read);
+    if (!readInPieces(*input, in, piece)) {
+        const auto &f = input->failure();
         failure = direrizi::located("test.ini", f.line, f.reason);
         return nullptr;
     }

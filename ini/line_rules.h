@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: MIT
+// What a line is, in each dialect: every rule of the format that ini_file.h
+// states for a line, written here once, and read by every open and every
+// other reader of lines. readLine takes a line's text (without its line
+// end, NUL and stray CR found before) through a view, and gives the line's
+// kind and the places of its parts, to a reader of them. The view is how the line is held:
+// whole where it lies (WholeLine, below), or, for a line too long to hold,
+// what LongLine (long_line.h) kept of it as it went by; the rules ask a
+// view only what both can answer, so that one rule decides alike however
+// the line came.
+#ifndef LINE_RULES_H
+#define LINE_RULES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <direrizi/ini_library.h>
+
+#include "byte_marks.h"
+#include "read_options.h"
+#include "reasons.h"
+
+namespace direrizi {
+
+// The bytes each dialect gives a meaning to, beside the comment and
+// section marks that both share.
+template <Dialect kDialect>
+struct DialectBytes;
+
+template <>
+struct DialectBytes<Dialect::Default> {
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+    static bool separator(char c) { return c == '='; }
+};
+
+template <>
+struct DialectBytes<Dialect::Python> {
+    // What Python's str.strip() takes off among ASCII bytes, but for CR and
+    // LF, which end a line before it is read: space, tab, VT, FF and the
+    // four separators 0x1C to 0x1F. The other blanks it strips are not
+    // ASCII, and are text here (ini_file.h says so).
+    static bool blank(char c)
+    {
+        // One bit for each, at the byte less one, so that a shift and a
+        // mask test all eight (NUL wraps round to no bit); without a
+        // branch, since the byte before a separator is a blank as often as
+        // not, and a branch there would go each way at random.
+        constexpr uint32_t kBlanks = 1u << (' ' - 1) | 1u << ('\t' - 1) | 1u << (0x0B - 1) |
+                                     1u << (0x0C - 1) | 0xFu << (0x1C - 1);
+        const uint32_t b = static_cast<unsigned char>(c) - 1u;
+        return ((kBlanks >> (b & 31u)) & static_cast<uint32_t>(b < 32)) != 0;
+    }
+    static bool separator(char c) { return c == '=' || c == ':'; }
+};
+
+// What reading a line depends on of the lines before it.
+struct LineState {
+    // The default format: the indentation of the last entry line, or -1
+    // when the last line that was not blank nor a comment was a section
+    // line, for the hint on a deeper line that is not an entry.
+    std::ptrdiff_t entryIndent = -1;
+    // The python dialect, as configparser's _read keeps it: whether a
+    // section line came, the indentation that a continuation line must
+    // pass, and whether an entry is current, which such a line goes on with.
+    bool inSection = false;
+    bool entryCurrent = false;
+    bool currentHasValue = false;
+    std::size_t indentLevel = 0;
+};
+
+// A line that lies whole in memory, from begin to end (its line end not
+// among them), where *end may be read too (the line end, or any byte). Its
+// places are pointers into it. With kMarked it lies in the stretch that
+// marks last marked, whose bits find its separator, and whose bytes may be
+// read up to limit; else a search does.
+template <Dialect kDialect, bool kMarked>
+class WholeLine {
+public:
+    using Bytes = DialectBytes<kDialect>;
+    using Place = const char *;
+
+    WholeLine(const char *begin, const char *end, const ByteMarks *marks = nullptr,
+              const char *limit = nullptr)
+        : begin_(begin), end_(end), marks_(marks), limit_(limit)
+    {
+    }
+
+    Place begin() const { return begin_; }
+    Place end() const { return end_; }
+    const char *name(Place at) const { return at; }
+    char at(Place at) const { return *at; }
+
+    // Whether the n bytes at `at`, in the line, may all be read, though
+    // they go on past it.
+    bool readable(const char *at, std::size_t n) const
+    {
+        return kMarked && limit_ - at >= static_cast<std::ptrdiff_t>(n);
+    }
+
+    Place lead() const
+    {
+        // Nearly every line begins with its name: one test for that (an
+        // empty line's first byte is past it, and no blank).
+        return !Bytes::blank(*begin_) ? begin_ : skipFrom(begin_);
+    }
+
+    // The first separator from s on, or end().
+    Place separator(Place s) const
+    {
+        if (kMarked)
+            return marks_->nextEquals(s, end_);
+        if (kDialect == Dialect::Default)
+            return find(s, '=');
+        while (s < end_ && !Bytes::separator(*s))
+            ++s;
+        return s;
+    }
+
+    // The first and the last ']' after s, or end().
+    Place firstClose(Place s) const { return find(s + 1, ']'); }
+    Place lastClose(Place s) const
+    {
+        const void *at =
+            s + 1 < end_ ? memrchr(s + 1, ']', static_cast<std::size_t>(end_ - s - 1)) : nullptr;
+        return at == nullptr ? end_ : static_cast<Place>(at);
+    }
+
+    // The first non-blank byte from i on, or end().
+    Place skipFrom(Place i) const
+    {
+        while (i < end_ && Bytes::blank(*i))
+            ++i;
+        return i;
+    }
+    // The end of [from, i) less its trailing blanks.
+    static Place trimBefore(Place i, Place from)
+    {
+        while (i > from && Bytes::blank(i[-1]))
+            --i;
+        return i;
+    }
+    Place trimmedEnd() const { return trimBefore(end_, begin_); }
+
+    // The end of the name before the separator at sep (or the line's end),
+    // name beginning at s. As many names have one blank before the separator
+    // as none: that one is stepped over without a branch, and any more by
+    // trimBefore. The same for where the value after it begins.
+    static Place nameEnd(Place s, Place sep)
+    {
+        const char before = sep > s ? sep[-1] : '=';
+        return trimBefore(sep - static_cast<int>(Bytes::blank(before)), s);
+    }
+    Place valueStart(Place sep) const
+    {
+        const char after = sep + 1 < end_ ? sep[1] : '=';
+        return skipFrom(sep + 1 + static_cast<int>(Bytes::blank(after)));
+    }
+
+private:
+    Place find(Place p, char c) const
+    {
+        const void *at =
+            p >= end_ ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end_ - p));
+        return at == nullptr ? end_ : static_cast<Place>(at);
+    }
+
+    const char *begin_;
+    const char *end_;
+    const ByteMarks *marks_;
+    const char *limit_;
+};
+
+namespace rules {
+
+inline bool isComment(char c)
+{
+    return c == ';' || c == '#';
+}
+
+// The length of [from, to), two places of a line.
+template <typename Place>
+std::size_t lengthOf(Place from, Place to)
+{
+    return static_cast<std::size_t>(to - from);
+}
+
+// The default format (ini_file.h, "The file format"). Of a line's faults the
+// first in the line is the one given: a section name too long before text
+// after its ']'.
+template <bool kValues, typename Line, typename Reader>
+__attribute__((always_inline)) inline bool defaultLine(const Line &line, LineState &state,
+                                                       Reader &reader)
+{
+    const auto end = line.end();
+    const auto s = line.lead();
+    if (s == end)
+        return reader.blank(line, s);
+    const char first = line.at(s);
+    if (isComment(first))
+        return reader.comment(line, s);
+    if (first == '[') {
+        const auto close = line.firstClose(s);
+        if (close == end)
+            return reader.bad(line, reasons::kSectionWithoutClose);
+        const auto name = line.skipFrom(s + 1);
+        const std::size_t length = lengthOf(name, line.trimBefore(close, name));
+        if (length > INI_NAME_MAX)
+            return reader.tooLong(line, "section", length);
+        const auto after = line.skipFrom(close + 1);
+        if (after != end && !isComment(line.at(after)))
+            return reader.bad(line, reasons::kTextAfterSection);
+        state.entryIndent = -1;
+        return reader.section(line, name, length, after);
+    }
+    const auto sep = line.separator(s);
+    const auto indent = [&] { return static_cast<std::ptrdiff_t>(s - line.begin()); };
+    if (__builtin_expect(sep == end, 0)) {
+        if (!reader.bareNames())
+            return reader.bad(line, state.entryIndent >= 0 && indent() > state.entryIndent
+                                        ? reasons::kNoEqualsDeeper
+                                        : reasons::kNoEquals);
+    }
+    const std::size_t length = lengthOf(s, line.nameEnd(s, sep));
+    if (length > INI_NAME_MAX)
+        return reader.tooLong(line, "entry", length);
+    state.entryIndent = indent();
+    auto value = end;
+    auto valueEnd = end;
+    if constexpr (kValues) {
+        if (sep != end) {
+            value = line.valueStart(sep);
+            const auto trimmed = line.trimmedEnd();
+            valueEnd = trimmed > value ? trimmed : value;
+        }
+    }
+    return reader.entry(line, s, length, sep, value, valueEnd);
+}
+
+// The python dialect: configparser's _read, a line at a time, in its order
+// of tests (ini_file.h, INI_DIALECT_PYTHON).
+template <bool kValues, typename Line, typename Reader>
+__attribute__((always_inline)) inline bool pythonLine(const Line &line, LineState &state,
+                                                      Reader &reader)
+{
+    const auto end = line.end();
+    const auto s = line.lead();
+    if (s == end) // an empty line inside a value is kept in it
+        return reader.blank(line, s);
+    const char first = line.at(s);
+    if (isComment(first))
+        return reader.comment(line, s);
+    const auto t = line.trimmedEnd();
+    const std::size_t indent = lengthOf(line.begin(), s);
+    if (state.inSection && state.entryCurrent && indent > state.indentLevel) {
+        if (!state.currentHasValue)
+            return reader.bad(line, reasons::kDeeperAfterBareName);
+        return reader.continuation(line, s, t);
+    }
+    state.indentLevel = indent; // a bad line's too, as configparser sets it
+    if (first == '[' && lengthOf(s, t) >= 3) {
+        // The name runs to the line's last ']', one byte at least.
+        const auto close = line.lastClose(s);
+        if (close != end && close >= s + 2) {
+            reader.valueEnds();
+            state.entryCurrent = false;
+            const std::size_t length = lengthOf(s + 1, close);
+            if (length > INI_NAME_MAX)
+                return reader.tooLong(line, "section", length);
+            state.inSection = true;
+            return reader.section(line, s + 1, length, end);
+        }
+    }
+    if (!state.inSection)
+        return reader.bad(line, reasons::kBeforeFirstSection);
+    const auto sep = line.separator(s);
+    if (sep == end && !reader.bareNames())
+        return reader.bad(line, reasons::kNoSeparator);
+    const auto nameEnd = sep == end ? t : line.nameEnd(s, sep);
+    reader.valueEnds();
+    if (nameEnd == s) { // configparser's empty name, which ends the entry before
+        state.entryCurrent = false;
+        return reader.bad(line, reasons::kEmptyName);
+    }
+    state.entryCurrent = true;
+    state.currentHasValue = sep != end;
+    // A name too long is an entry that configparser would keep: the lines
+    // that go on with its value are skipped with it, for it has no record.
+    const std::size_t length = lengthOf(s, nameEnd);
+    if (length > INI_NAME_MAX)
+        return reader.tooLong(line, "entry", length);
+    auto value = end;
+    auto valueEnd = end;
+    if constexpr (kValues) {
+        if (sep != end) {
+            const auto from = line.skipFrom(sep + 1);
+            value = from < t ? from : t;
+            valueEnd = t;
+        }
+    }
+    return reader.entry(line, s, length, sep, value, valueEnd);
+}
+
+} // namespace rules
+
+// Reads a line in the dialect, moves state past it, and tells reader what
+// it is, with the places of its parts in it (a part a line lacks is at its
+// end, line.end()):
+//   blank(line, at)             nothing but blanks
+//   comment(line, at)           a comment from at, its first non-blank byte
+//   section(line, name, length, comment)
+//                               a section line; comment is where a comment
+//                               after its ']' begins
+//   entry(line, name, length, separator, value, valueEnd)
+//                               an entry; separator at the line's end for a
+//                               bare name; its value given only with kValues
+//   continuation(line, text, end)
+//                               python: the text goes on with the value
+//   bad(line, reason), tooLong(line, what, length)
+//                               a line that breaks the format, or whose
+//                               section or entry name is too long
+//   valueEnds()                 python: the value being read ends, before
+//                               what the line is is told
+//   bareNames()                 whether a line with no separator is a bare
+//                               name (INI_BARE_NAMES), asked only of such a
+//                               line
+// Each returns false to stop reading, as readLine then does.
+template <Dialect kDialect, bool kValues, typename Line, typename Reader>
+__attribute__((always_inline)) inline bool readLine(const Line &line, LineState &state,
+                                                    Reader &reader)
+{
+    if (kDialect == Dialect::Python)
+        return rules::pythonLine<kValues>(line, state, reader);
+    return rules::defaultLine<kValues>(line, state, reader);
+}
+
+} // namespace direrizi
+
+#endif

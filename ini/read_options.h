@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// An open's options (IniOptions, ini_file.h), decoded once: the open checks
+// them, the document takes what its cursors and index need, and the parser
+// what it reads by. Nothing else looks at the flags.
+#ifndef READ_OPTIONS_H
+#define READ_OPTIONS_H
+
+#include <cstdint>
+
+#include <direrizi/ini_file.h>
+
+namespace direrizi {
+
+enum class Dialect : uint8_t { Default, Python };
+
+struct ReadOptions {
+    Dialect dialect = Dialect::Default;
+    bool values = false;     // INI_KEEP_VALUES
+    bool bareNames = false;  // INI_BARE_NAMES
+    bool ignoreCase = false; // INI_IGNORE_CASE
+    bool skipBadLines = false;
+    IniSkippedLine skipped = nullptr; // told of each skipped line, when skipping
+    void *context = nullptr;
+};
+
+constexpr uint32_t kKnownFlags =
+    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
+
+// The flags of options that this library does not know; 0 when it knows
+// them all, or for NULL, which is the default open.
+inline uint32_t unknownFlags(const IniOptions *options)
+{
+    return options == nullptr ? 0 : options->flags & ~kKnownFlags;
+}
+
+// What options say, once unknownFlags has found nothing; NULL reads the
+// default format, names only.
+inline ReadOptions readOptions(const IniOptions *options)
+{
+    ReadOptions read;
+    if (options == nullptr)
+        return read;
+    const uint32_t flags = options->flags;
+    read.dialect = (flags & INI_DIALECT_PYTHON) != 0 ? Dialect::Python : Dialect::Default;
+    read.values = (flags & INI_KEEP_VALUES) != 0;
+    read.bareNames = (flags & INI_BARE_NAMES) != 0;
+    read.ignoreCase = (flags & INI_IGNORE_CASE) != 0;
+    read.skipBadLines = (flags & INI_SKIP_BAD_LINES) != 0;
+    read.skipped = options->skipped;
+    read.context = options->context;
+    return read;
+}
+
+} // namespace direrizi
+
+#endif
