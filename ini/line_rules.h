@@ -34,23 +34,26 @@ struct DialectBytes<Dialect::Default> {
     static bool separator(char c) { return c == '='; }
 };
 
+// What Python's str.strip() takes off among ASCII bytes, but for CR and LF,
+// which end a line before it is read: space, tab, VT, FF and the four
+// separators 0x1C to 0x1F. The other blanks it strips are not ASCII, and
+// are text here (ini_file.h says so). A table, so that the test is one
+// load without a branch: the byte before a separator is a blank as often
+// as not, and a branch there would go each way at random.
+struct PythonBlanks {
+    bool is[256] = {};
+    constexpr PythonBlanks()
+    {
+        for (const char c : {' ', '\t', '\v', '\f', '\x1c', '\x1d', '\x1e', '\x1f'})
+            is[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+inline constexpr PythonBlanks kPythonBlanks{};
+
 template <>
 struct DialectBytes<Dialect::Python> {
-    // What Python's str.strip() takes off among ASCII bytes, but for CR and
-    // LF, which end a line before it is read: space, tab, VT, FF and the
-    // four separators 0x1C to 0x1F. The other blanks it strips are not
-    // ASCII, and are text here (ini_file.h says so).
-    static bool blank(char c)
-    {
-        // One bit for each, at the byte less one, so that a shift and a
-        // mask test all eight (NUL wraps round to no bit); without a
-        // branch, since the byte before a separator is a blank as often as
-        // not, and a branch there would go each way at random.
-        constexpr uint32_t kBlanks = 1u << (' ' - 1) | 1u << ('\t' - 1) | 1u << (0x0B - 1) |
-                                     1u << (0x0C - 1) | 0xFu << (0x1C - 1);
-        const uint32_t b = static_cast<unsigned char>(c) - 1u;
-        return ((kBlanks >> (b & 31u)) & static_cast<uint32_t>(b < 32)) != 0;
-    }
+    static bool blank(char c) { return kPythonBlanks.is[static_cast<unsigned char>(c)]; }
     static bool separator(char c) { return c == '=' || c == ':'; }
 };
 
@@ -250,15 +253,19 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
     const char first = line.at(s);
     if (isComment(first))
         return reader.comment(line, s);
-    const auto t = line.trimmedEnd();
+    // The line's end less its trailing blanks, found only for the lines
+    // that need it.
+    const auto trimmed = [&] { return line.trimmedEnd(); };
     const std::size_t indent = lengthOf(line.begin(), s);
-    if (state.inSection && state.entryCurrent && indent > state.indentLevel) {
+    // The indentation first: a line at the line's start, as nearly all
+    // are, is no continuation whatever the state.
+    if (indent > state.indentLevel && state.inSection && state.entryCurrent) {
         if (!state.currentHasValue)
             return reader.bad(line, reasons::kDeeperAfterBareName);
-        return reader.continuation(line, s, t);
+        return reader.continuation(line, s, trimmed());
     }
     state.indentLevel = indent; // a bad line's too, as configparser sets it
-    if (first == '[' && lengthOf(s, t) >= 3) {
+    if (first == '[' && lengthOf(s, trimmed()) >= 3) {
         // The name runs to the line's last ']', one byte at least.
         const auto close = line.lastClose(s);
         if (close != end && close >= s + 2) {
@@ -276,7 +283,7 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
     const auto sep = line.separator(s);
     if (sep == end && !reader.bareNames())
         return reader.bad(line, reasons::kNoSeparator);
-    const auto nameEnd = sep == end ? t : line.nameEnd(s, sep);
+    const auto nameEnd = sep == end ? trimmed() : line.nameEnd(s, sep);
     reader.valueEnds();
     if (nameEnd == s) { // configparser's empty name, which ends the entry before
         state.entryCurrent = false;
@@ -293,6 +300,7 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
     auto valueEnd = end;
     if constexpr (kValues) {
         if (sep != end) {
+            const auto t = trimmed();
             const auto from = line.skipFrom(sep + 1);
             value = from < t ? from : t;
             valueEnd = t;

@@ -206,7 +206,7 @@ template <Dialect kDialect, bool kValues>
 template <typename Line, typename Place>
 inline bool Parser<kDialect, kValues>::blank(const Line &line, Place at)
 {
-    if (open_ != nullptr)
+    if (kValues && open_ != nullptr)
         goOn(line.name(at), 0);
     return true;
 }
@@ -215,7 +215,7 @@ template <Dialect kDialect, bool kValues>
 template <typename Line, typename Place>
 inline bool Parser<kDialect, kValues>::continuation(const Line &line, Place text, Place end)
 {
-    if (open_ != nullptr)
+    if (kValues && open_ != nullptr)
         goOn(line.name(text), static_cast<std::size_t>(end - text));
     return true;
 }
@@ -370,17 +370,19 @@ Parser<kDialect, kValues>::store(const Line &line, bool opens, const char *name,
         size = valuedEntryRecordSize(length, bytes);
         if (valueLength == kNoValue)
             value = name + length;
-        const bool moves = length < kShortName && bytes < kShortValue &&
-                           line.readable(value, kShortValue);
-        at = file_.entries.reserve(moves ? size + kShortName + kShortValue : size);
+        // Room for the fixed moves whether or not they are made, so that
+        // the test for them comes at the store, with the bytes at hand.
+        at = file_.entries.reserve(size + kShortName + kShortValue);
         if (opens)
             writer_.openRun(at);
-        storeValuedEntry<kShortName, kShortValue>(at, name, length, value, valueLength, moves);
+        storeValuedEntry<kShortName, kShortValue>(
+            at, name, length, value, valueLength,
+            length < kShortName && bytes < kShortValue && line.readable(value, kShortValue));
     } else {
         size = entryRecordSize(length);
-        const bool moves = length < kShortName && line.readable(name, kShortName);
         at = file_.entries.reserve(std::max(size, kShortName));
-        storeEntry<kShortName>(at, name, length, moves);
+        storeEntry<kShortName>(at, name, length,
+                               length < kShortName && line.readable(name, kShortName));
     }
     file_.entries.commit(size);
     writer_.added(length);

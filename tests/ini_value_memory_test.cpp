@@ -154,7 +154,7 @@ const Value kX{"s", "x", {plain("2")}};
 const Value kY{"t", "y", {plain("3")}};
 const Run kFollowers = plain("w = 1\nx = 2\n[t]\ny = 3\n");
 
-const MemoryCase memoryCases[] = {
+const MemoryCase valueCases[] = {
     {"a long line from a file", INI_KEEP_VALUES, Source::File, kOneLongLine, kSectionOfV,
      kValueOfLongLine},
     {"a long line from a pipe", INI_KEEP_VALUES, Source::Pipe, kOneLongLine, kSectionOfV,
@@ -192,6 +192,57 @@ const MemoryCase memoryCases[] = {
      kFollowed,
      {{"s", "v", {plain("a"), kContinuedValue}}, kW, kX, kY}},
 };
+
+// Names only, a line of any length is kept without its bytes, whatever the
+// options: a line of 100 MiB under every set of flags but INI_KEEP_VALUES,
+// then lines of each shape the rules read apart, as long.
+constexpr std::size_t kHugeLine = 100 * kMiB;
+const uint32_t kNamesOnlyFlags[] = {INI_SKIP_BAD_LINES, INI_BARE_NAMES, INI_IGNORE_CASE,
+                                    INI_DIALECT_PYTHON};
+
+struct LongShape {
+    const char *behaviour;
+    Runs line; // with its line feed; [s] comes before it, v = 1 after it
+};
+
+const LongShape kLongShapes[] = {
+    {"a comment", {plain("; "), longLine(kHugeLine), plain("\n")}},
+    {"a section name too long", {plain("["), longLine(kHugeLine), plain("]\n")}},
+    {"an entry name too long", {longLine(kHugeLine), plain(" = 1\n")}},
+    {"an entry after blanks", {plain(std::string(kMiB, ' '), kHugeLine / kMiB), plain("v = 1\n")}},
+};
+
+std::vector<MemoryCase> memoryCases()
+{
+    std::vector<MemoryCase> cases(std::begin(valueCases), std::end(valueCases));
+    static std::vector<std::string> behaviours; // the cases point into it
+    behaviours.reserve(32);
+    for (uint32_t set = 0; set < 16; ++set) {
+        uint32_t flags = 0;
+        std::string named = "a 100 MiB line, names only";
+        for (uint32_t bit = 0; bit < 4; ++bit)
+            if ((set & (1u << bit)) != 0) {
+                flags |= kNamesOnlyFlags[bit];
+                named += " " + std::to_string(kNamesOnlyFlags[bit]);
+            }
+        behaviours.push_back(named);
+        cases.push_back({behaviours.back().c_str(), flags, Source::File,
+                         {plain("[s]\nv = "), longLine(kHugeLine), plain("\n")},
+                         kSectionOfV,
+                         {}});
+    }
+    for (const uint32_t dialect : {0u, INI_DIALECT_PYTHON})
+        for (const LongShape &shape : kLongShapes) {
+            behaviours.push_back(std::string(shape.behaviour) + " of 100 MiB, skipped" +
+                                 (dialect != 0 ? " in python" : ""));
+            Runs input = {plain("[s]\n")};
+            input.insert(input.end(), shape.line.begin(), shape.line.end());
+            input.push_back(plain("v = 1\n"));
+            cases.push_back({behaviours.back().c_str(), dialect | INI_SKIP_BAD_LINES,
+                             Source::File, input, kSectionOfV, {}});
+        }
+    return cases;
+}
 
 // What ini_file.h allows a handle of the case, with the open's 16 MiB.
 std::size_t boundOf(const MemoryCase &c)
@@ -397,6 +448,6 @@ TEST_P(OneOpen, HoldsEachValueOnce)
                                   << bound / 1024 << " KiB allowed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, OneOpen, ::testing::ValuesIn(memoryCases), ByBehaviour());
+INSTANTIATE_TEST_SUITE_P(Memory, OneOpen, ::testing::ValuesIn(memoryCases()), ByBehaviour());
 
 } // namespace
