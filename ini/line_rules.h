@@ -94,8 +94,9 @@ public:
     const char *name(Place at) const { return at; }
     char at(Place at) const { return *at; }
 
-    // Whether the n bytes at `at`, in the line, may all be read, though
-    // they go on past it.
+    // Whether bytes past the line may be read, up to limit; and whether the
+    // n bytes at `at`, in the line, all may, though they go on past it.
+    static constexpr bool kReadsPast = kMarked;
     bool readable(const char *at, std::size_t n) const
     {
         return kMarked && limit_ - at >= static_cast<std::ptrdiff_t>(n);

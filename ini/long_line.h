@@ -42,6 +42,7 @@ public:
     using Place = std::size_t;
     Place begin() const { return 0; }
     Place end() const { return size_; }
+    static constexpr bool kReadsPast = false;
     bool readable(const char *, std::size_t) const { return false; }
     Place lead() const { return lead_; }
     char at(Place i) const { return i == lead_ ? leadByte_ : afterByte_; }

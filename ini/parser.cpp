@@ -371,8 +371,10 @@ Parser<kDialect, kValues>::store(const Line &line, bool opens, const char *name,
         if (valueLength == kNoValue)
             value = name + length;
         // Room for the fixed moves whether or not they are made, so that
-        // the test for them comes at the store, with the bytes at hand.
-        at = file_.entries.reserve(size + kShortName + kShortValue);
+        // the test for them comes at the store, with the bytes at hand; but
+        // a line that lies where its record goes (gathered) has room for
+        // its record alone, which must land there.
+        at = file_.entries.reserve(Line::kReadsPast ? size + kShortName + kShortValue : size);
         if (opens)
             writer_.openRun(at);
         storeValuedEntry<kShortName, kShortValue>(

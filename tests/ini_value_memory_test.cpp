@@ -197,19 +197,25 @@ const MemoryCase valueCases[] = {
 // options: a line of 100 MiB under every set of flags but INI_KEEP_VALUES,
 // then lines of each shape the rules read apart, as long.
 constexpr std::size_t kHugeLine = 100 * kMiB;
-const uint32_t kNamesOnlyFlags[] = {INI_SKIP_BAD_LINES, INI_BARE_NAMES, INI_IGNORE_CASE,
-                                    INI_DIALECT_PYTHON};
+const std::pair<uint32_t, const char *> kNamesOnlyFlags[] = {
+    {INI_SKIP_BAD_LINES, "skipping"},
+    {INI_BARE_NAMES, "bare names"},
+    {INI_IGNORE_CASE, "ignoring case"},
+    {INI_DIALECT_PYTHON, "python"}};
 
 struct LongShape {
     const char *behaviour;
-    Runs line; // with its line feed; [s] comes before it, v = 1 after it
+    Runs line;   // with its line feed; [s] comes before it, v = 1 after it
+    Names names; // of [s]
 };
 
 const LongShape kLongShapes[] = {
-    {"a comment", {plain("; "), longLine(kHugeLine), plain("\n")}},
-    {"a section name too long", {plain("["), longLine(kHugeLine), plain("]\n")}},
-    {"an entry name too long", {longLine(kHugeLine), plain(" = 1\n")}},
-    {"an entry after blanks", {plain(std::string(kMiB, ' '), kHugeLine / kMiB), plain("v = 1\n")}},
+    {"a comment", {plain("; "), longLine(kHugeLine), plain("\n")}, {"v"}},
+    {"a section name too long", {plain("["), longLine(kHugeLine), plain("]\n")}, {"v"}},
+    {"an entry name too long", {longLine(kHugeLine), plain(" = 1\n")}, {"v"}},
+    {"an entry after blanks",
+     {plain(std::string(kMiB, ' '), kHugeLine / kMiB), plain("u = 1\n")},
+     {"u", "v"}},
 };
 
 std::vector<MemoryCase> memoryCases()
@@ -222,8 +228,8 @@ std::vector<MemoryCase> memoryCases()
         std::string named = "a 100 MiB line, names only";
         for (uint32_t bit = 0; bit < 4; ++bit)
             if ((set & (1u << bit)) != 0) {
-                flags |= kNamesOnlyFlags[bit];
-                named += " " + std::to_string(kNamesOnlyFlags[bit]);
+                flags |= kNamesOnlyFlags[bit].first;
+                named += std::string(", ") + kNamesOnlyFlags[bit].second;
             }
         behaviours.push_back(named);
         cases.push_back({behaviours.back().c_str(), flags, Source::File,
@@ -233,13 +239,13 @@ std::vector<MemoryCase> memoryCases()
     }
     for (const uint32_t dialect : {0u, INI_DIALECT_PYTHON})
         for (const LongShape &shape : kLongShapes) {
-            behaviours.push_back(std::string(shape.behaviour) + " of 100 MiB, skipped" +
-                                 (dialect != 0 ? " in python" : ""));
+            behaviours.push_back(std::string(shape.behaviour) + " of 100 MiB, skipping" +
+                                 (dialect != 0 ? ", python" : ""));
             Runs input = {plain("[s]\n")};
             input.insert(input.end(), shape.line.begin(), shape.line.end());
             input.push_back(plain("v = 1\n"));
             cases.push_back({behaviours.back().c_str(), dialect | INI_SKIP_BAD_LINES,
-                             Source::File, input, kSectionOfV, {}});
+                             Source::File, input, {{"s", shape.names}}, {}});
         }
     return cases;
 }

@@ -579,6 +579,26 @@ TEST(TwoParsers, ABareNameReadAByteAtATimeFitsWhereItWasGathered)
     }
 }
 
+// The first entry of a section's run opens the run where its record lands:
+// read a byte at a time, its line is gathered where that record goes, and
+// the record must land there, over it, at each byte near a chunk's end.
+TEST(TwoParsers, AGatheredEntryThatOpensARunLandsWhereItWasGathered)
+{
+    std::string entries = "[s]\n";
+    for (int i = 0; i < 575; ++i)
+        entries += "a=b\n";
+    for (const uint32_t flags : {INI_KEEP_VALUES, INI_KEEP_VALUES | INI_DIALECT_PYTHON})
+        for (std::size_t filler = 0; filler <= 90; ++filler) {
+            const std::string text = entries + "v=" + std::string(filler, 'x') + "\n[t]\nw=1\n";
+            std::string failure;
+            IniHandle ini = openInPieces(text, 1, {flags, nullptr, nullptr}, failure);
+            ASSERT_NE(ini, nullptr) << failure;
+            EXPECT_EQ(withValues(ini), withValues(text, flags))
+                << "flags " << flags << ", a value of " << filler << " bytes before";
+            iniFileClose(ini);
+        }
+}
+
 // A CR that ends the input, with no line feed after it, is stray in every
 // open, as in the default one: the last line is read as it came.
 TEST(LastLine, EndingInACarriageReturnIsRefusedByEveryOpen)
