@@ -9,6 +9,7 @@ set(ini_sources
   ${CMAKE_CURRENT_LIST_DIR}/report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/long_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_spans.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf16_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_input.cpp
