@@ -582,7 +582,7 @@ TEST(TwoParsers, ABareNameReadAByteAtATimeFitsWhereItWasGathered)
 // The first entry of a section's run opens the run where its record lands:
 // read a byte at a time, its line is gathered where that record goes, and
 // the record must land there, over it, at each byte near a chunk's end.
-TEST(TwoParsers, AGatheredEntryThatOpensARunLandsWhereItWasGathered)
+TEST(GatheredLines, AnEntryThatOpensARunLandsWhereItWasGathered)
 {
     std::string entries = "[s]\n";
     for (int i = 0; i < 575; ++i)

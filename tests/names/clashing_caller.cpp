@@ -12,7 +12,7 @@
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 
-class IniParser {
+class Input {
 public:
     bool feed(const char *p, const char *end);
     bool finish();
@@ -35,8 +35,8 @@ public:
     bool mark(const char *p, std::size_t n);
 };
 
-bool IniParser::feed(const char *p, const char *end) { return end - p == 7; }
-bool IniParser::finish() { return true; }
+bool Input::feed(const char *p, const char *end) { return end - p == 7; }
+bool Input::finish() { return true; }
 RecordStore::~RecordStore() = default;
 char *RecordStore::grow(std::size_t size)
 {
@@ -50,11 +50,11 @@ bool ByteMarks::mark(const char *, std::size_t n) { return n == 3; }
 int main()
 {
     // The caller's own classes answer as the caller wrote them...
-    IniParser parser;
+    Input input;
     ByteMarks marks;
     RecordStore store;
     const SectionIndex index;
-    if (!parser.feed("abcdefg", "abcdefg" + 7) || !marks.mark("abc", 3) ||
+    if (!input.feed("abcdefg", "abcdefg" + 7) || !marks.mark("abc", 3) ||
         store.grow(1) == nullptr || SectionIndex::hash("", 2) != 42 ||
         index.find("s", 1, 0) != nullptr) {
         std::puts("FAIL: the caller's own classes were replaced");

@@ -43,9 +43,9 @@
  *
  * Opening fails, naming the line, on a line that is none of the above (such
  * as a line with no '='; when it is indented deeper than the entry line
- * before it, with only blank or comment lines between, the reason adds that
- * a value over several lines needs INI_DIALECT_PYTHON), a '[' without ']', text after the ']', a name longer
- * than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
+ * before it, with only blank, comment or skipped lines between, the reason
+ * adds that a value over several lines needs INI_DIALECT_PYTHON), a '['
+ * without ']', text after the ']', a name longer than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
  * very end of the file). It fails without reading the input through when the
  * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
  * that passes INI_COUNT_MAX, which counts once its line is known to be good.
@@ -272,17 +272,20 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     skipped line sets the indentation as configparser's
  *                     bad lines do, and keeps the entry being read, but
  *                     for an entry with an empty name, which ends it (as
- *                     configparser's does), and an entry whose name is too
- *                     long, whose deeper lines are skipped with it. A line
+ *                     configparser's does), a section line whose name is
+ *                     too long, which ends it as any section line does,
+ *                     and an entry whose name is too long, whose deeper
+ *                     lines are skipped with it. A line
  *                     skipped for a stray CR is skipped before any of that,
  *                     and changes nothing.
  *
- * An open with any flag reads a line at a time, in time in proportion to
- * the input as the default open; keeping values, it takes 1.5 to 1.6 times
- * as long as a names-only open of a file of short entries, most of it the
- * first touch of the values' memory, and the python dialect about an
- * eighth more than the default.
- * One without a flag reads as the three opens above, at their cost. Faults come in the order above: the
+ * Every open reads by the same rules, in time in proportion to the input;
+ * one with names only holds at most a name of any line, whatever its
+ * flags. Keeping values, an open takes 1.5 to 1.6 times as long as a
+ * names-only open of a file of short entries, most of it the first touch
+ * of the values' memory, and the python dialect about an eighth more than
+ * the default. One without a flag reads as the three opens above, at their
+ * cost. Faults come in the order above: the
  * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
  * the unknown bits), then the open of the file, then what reading finds,
  * the first in file order.
