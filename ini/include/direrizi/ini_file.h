@@ -45,9 +45,10 @@
  * as a line with no '='; when it is indented deeper than the entry line
  * before it, with only blank, comment or skipped lines between, the reason
  * adds that a value over several lines needs INI_DIALECT_PYTHON), a '['
- * without ']', text after the ']', a name longer than INI_NAME_MAX bytes, a NUL byte, or a CR not followed by LF (also at the
- * very end of the file). It fails without reading the input through when the
- * input is longer than INI_SIZE_MAX bytes, and stops at the entry or section
+ * without ']', text after the ']', a name longer than INI_NAME_MAX bytes, a
+ * NUL byte, or a CR not followed by LF (also at the very end of the file).
+ * It fails without reading the input through when the input is longer than
+ * INI_SIZE_MAX bytes, and stops at the entry or section
  * that passes INI_COUNT_MAX, which counts once its line is known to be good.
  * Whatever the fault, the first in file order is the one reported and
  * nothing after it is read: a line's fault is known at the line's end, a NUL
