@@ -29,8 +29,8 @@ const char *find(const char *p, const char *end, char c)
 } // namespace
 
 template <Dialect kDialect, bool kValues>
-Parser<kDialect, kValues>::Parser(Document &file, const ReadOptions &options)
-    : file_(file), writer_(file), options_(options), sse2_(haveSse2())
+Parser<kDialect, kValues>::Parser(Document &document, const ReadOptions &options)
+    : document_(document), writer_(document), options_(options), sse2_(haveSse2())
 {
 }
 
@@ -56,7 +56,7 @@ bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 // found from the stretch's marks. The line that goes on past the stretch
 // is carried to the next (gathered, or kept as a long line).
 template <Dialect kDialect, bool kValues>
-__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::lines(const char *p,
+__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::readStretch(const char *p,
                                                                            const char *end)
 {
     const bool dirty =
@@ -74,7 +74,7 @@ __attribute__((always_inline)) inline bool Parser<kDialect, kValues>::lines(cons
         ++line_;
         p = lineFeed + 1;
     }
-    return dirty ? wholeLines<true>(p, end, nul) : wholeLines<false>(p, end, end);
+    return dirty ? readWholeLines<true>(p, end, nul) : readWholeLines<false>(p, end, end);
 }
 
 // The lines that lie whole in the stretch from p, then the start of the
@@ -85,7 +85,7 @@ __attribute__((always_inline)) inline bool Parser<kDialect, kValues>::lines(cons
 template <Dialect kDialect, bool kValues>
 template <bool kDirty>
 __attribute__((always_inline)) inline bool
-Parser<kDialect, kValues>::wholeLines(const char *p, const char *end, const char *nul)
+Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const char *nul)
 {
     const char *ret = kDirty ? p : end;
     for (;; ++line_) {
@@ -106,7 +106,7 @@ Parser<kDialect, kValues>::wholeLines(const char *p, const char *end, const char
                 ret = find(p, end, '\r');
             returns = ret < lineFeed;
         }
-        if (!line<true>(p, lineFeed, returns, true, end))
+        if (!wholeLine<true>(p, lineFeed, returns, true, end))
             return false;
         p = lineFeed + 1;
     }
@@ -117,7 +117,7 @@ Parser<kDialect, kValues>::wholeLines(const char *p, const char *end, const char
 template <Dialect kDialect, bool kValues>
 __attribute__((flatten)) bool Parser<kDialect, kValues>::stretch(const char *p, const char *end)
 {
-    return lines(p, end);
+    return readStretch(p, end);
 }
 
 // The same loop where the processor has SSE2: the fixed moves of a short
@@ -127,7 +127,7 @@ template <Dialect kDialect, bool kValues>
 __attribute__((target("sse2"), flatten)) bool Parser<kDialect, kValues>::stretchSse2(const char *p,
                                                                                      const char *end)
 {
-    return lines(p, end);
+    return readStretch(p, end);
 }
 
 // A line that lies whole in memory, without its line feed, and without the
@@ -136,7 +136,7 @@ __attribute__((target("sse2"), flatten)) bool Parser<kDialect, kValues>::stretch
 // of lines, whose call would cost a tenth of a line.
 template <Dialect kDialect, bool kValues>
 template <bool kMarked>
-__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::line(const char *p,
+__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::wholeLine(const char *p,
                                                                           const char *end,
                                                                           bool returns, bool ended,
                                                                           const char *limit)
@@ -182,10 +182,10 @@ bool Parser<kDialect, kValues>::carried(bool ended)
             return bad(reasons::kStrayReturn);
         return readLine<kDialect, false>(long_, state_, *this);
     }
-    const char *const p = file_.entries.position();
+    const char *const p = document_.entries.position();
     const std::size_t n = gathered_;
     gathered_ = 0;
-    return line<false>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended, nullptr);
+    return wholeLine<false>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended, nullptr);
 }
 
 template <Dialect kDialect, bool kValues>
@@ -269,7 +269,7 @@ bool Parser<kDialect, kValues>::openRun()
     if (!writer_.sectionOrUnnamed())
         return overCount();
     if (!kValues)
-        writer_.openRun(file_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
+        writer_.openRun(document_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
     return true;
 }
 
@@ -315,7 +315,7 @@ void Parser<kDialect, kValues>::goOn(const char *text, std::size_t length)
     char *const at = room(1 + length);
     std::memmove(at + 1, text, length);
     at[0] = '\n';
-    file_.entries.commit(1 + length);
+    document_.entries.commit(1 + length);
     char *const field = open_ + openName_ + 1;
     storeValueLength(field, valueLength(field) + static_cast<uint32_t>(1 + length));
     trailing_ = length == 0 ? trailing_ + 1 : 0;
@@ -329,7 +329,7 @@ __attribute__((always_inline)) inline void Parser<kDialect, kValues>::closeValue
     if (open_ == nullptr)
         return;
     if (trailing_ != 0) {
-        file_.entries.takeBack(trailing_);
+        document_.entries.takeBack(trailing_);
         char *const field = open_ + openName_ + 1;
         storeValueLength(field, valueLength(field) - static_cast<uint32_t>(trailing_));
     }
@@ -342,7 +342,7 @@ __attribute__((always_inline)) inline void Parser<kDialect, kValues>::closeValue
 template <Dialect kDialect, bool kValues>
 char *Parser<kDialect, kValues>::room(std::size_t more)
 {
-    RecordStore &entries = file_.entries;
+    RecordStore &entries = document_.entries;
     char *const moved =
         entries.widen(open_ != nullptr ? open_ : entries.position(), gathered_, more);
     if (open_ != nullptr)
@@ -374,7 +374,7 @@ Parser<kDialect, kValues>::store(const Line &line, bool opens, const char *name,
         // the test for them comes at the store, with the bytes at hand; but
         // a line that lies where its record goes (gathered) has room for
         // its record alone, which must land there.
-        at = file_.entries.reserve(Line::kReadsPast ? size + kShortName + kShortValue : size);
+        at = document_.entries.reserve(Line::kReadsPast ? size + kShortName + kShortValue : size);
         if (opens)
             writer_.openRun(at);
         storeValuedEntry<kShortName, kShortValue>(
@@ -382,11 +382,11 @@ Parser<kDialect, kValues>::store(const Line &line, bool opens, const char *name,
             length < kShortName && bytes < kShortValue && line.readable(value, kShortValue));
     } else {
         size = entryRecordSize(length);
-        at = file_.entries.reserve(std::max(size, kShortName));
+        at = document_.entries.reserve(std::max(size, kShortName));
         storeEntry<kShortName>(at, name, length,
                                length < kShortName && line.readable(name, kShortName));
     }
-    file_.entries.commit(size);
+    document_.entries.commit(size);
     writer_.added(length);
     return at;
 }

@@ -35,7 +35,7 @@ struct ReadFailure {
 template <Dialect kDialect, bool kValues>
 class Parser {
 public:
-    Parser(Document &file, const ReadOptions &options);
+    Parser(Document &document, const ReadOptions &options);
 
     // The next piece of the input, of any length. False once the input has
     // broken the format or a limit, as failure() says; no piece may follow
@@ -83,12 +83,12 @@ private:
     __attribute__((noinline, flatten)) bool stretch(const char *p, const char *end);
     __attribute__((noinline, flatten, target("sse2"))) bool stretchSse2(const char *p,
                                                                        const char *end);
-    __attribute__((always_inline)) bool lines(const char *p, const char *end);
+    __attribute__((always_inline)) bool readStretch(const char *p, const char *end);
     template <bool kDirty>
-    __attribute__((always_inline)) bool wholeLines(const char *p, const char *end,
+    __attribute__((always_inline)) bool readWholeLines(const char *p, const char *end,
                                                    const char *nul);
     template <bool kMarked>
-    bool line(const char *p, const char *end, bool returns, bool ended, const char *limit);
+    bool wholeLine(const char *p, const char *end, bool returns, bool ended, const char *limit);
     void carry(const char *p, const char *end);
     bool carried(bool ended);
     bool bad(const char *reason);
@@ -104,7 +104,7 @@ private:
     void closeValue();
     char *room(std::size_t more);
 
-    Document &file_;
+    Document &document_;
     RecordWriter writer_;
     const ReadOptions options_;
     ReadFailure failure_;

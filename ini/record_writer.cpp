@@ -5,16 +5,16 @@ namespace direrizi {
 
 char *RecordWriter::sectionNamed(const char *name, std::size_t length)
 {
-    const uint32_t hash = file_.index.hash(name, length);
-    if (char *known = file_.index.find(name, length, hash))
+    const uint32_t hash = document_.index.hash(name, length);
+    if (char *known = document_.index.find(name, length, hash))
         return known;
     if (!counted())
         return nullptr;
     const std::size_t size = sectionRecordSize(length);
-    char *record = file_.sections.reserve(size);
+    char *record = document_.sections.reserve(size);
     storeSectionRecord(record, name, length);
-    file_.sections.commit(size);
-    file_.index.add(record, hash);
+    document_.sections.commit(size);
+    document_.index.add(record, hash);
     return record;
 }
 
@@ -32,7 +32,7 @@ bool RecordWriter::addSection(const char *name, std::size_t length)
 void RecordWriter::openRun(char *record)
 {
     // Kept past the open, while the record may still move as it grows.
-    char *const at = file_.entries.anchor(record);
+    char *const at = document_.entries.anchor(record);
     char *tail = sectionTail(section_);
     if (tail == nullptr) {
         runFirst_ = at;
@@ -49,9 +49,9 @@ void RecordWriter::closeRun()
 {
     if (!runOpen_)
         return;
-    char *end = file_.entries.reserve(kEndRecordSize);
+    char *end = document_.entries.reserve(kEndRecordSize);
     storeEndRecord(end, runFirst_, listBytes_);
-    file_.entries.commit(kEndRecordSize);
+    document_.entries.commit(kEndRecordSize);
     storeSectionTail(section_, end);
     runOpen_ = false;
 }
@@ -59,12 +59,12 @@ void RecordWriter::closeRun()
 void RecordWriter::finish()
 {
     closeRun();
-    if (file_.sections.first() != nullptr) {
-        storeEndMark(file_.sections.reserve(kEndMarkSize));
-        file_.sections.commit(kEndMarkSize);
+    if (document_.sections.first() != nullptr) {
+        storeEndMark(document_.sections.reserve(kEndMarkSize));
+        document_.sections.commit(kEndMarkSize);
     }
-    file_.entries.seal();
-    file_.sections.seal();
+    document_.entries.seal();
+    document_.sections.seal();
 }
 
 } // namespace direrizi

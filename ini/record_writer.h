@@ -15,7 +15,7 @@ namespace direrizi {
 
 class RecordWriter {
 public:
-    explicit RecordWriter(Document &file) : file_(file) {}
+    explicit RecordWriter(Document &document) : document_(document) {}
 
     // One more entry or section, or false past INI_COUNT_MAX.
     bool counted()
@@ -64,7 +64,7 @@ public:
 private:
     void closeRun();
 
-    Document &file_;
+    Document &document_;
     char *section_ = nullptr;        // the current section's record
     bool runOpen_ = false;
     const char *runFirst_ = nullptr; // the section's first entry

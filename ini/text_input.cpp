@@ -124,18 +124,22 @@ bool TextInput<Parser>::transcode(const char *p, const char *end)
     return true;
 }
 
+namespace {
+
 template <Dialect kDialect>
-std::unique_ptr<Input> inputIn(Document &file, const ReadOptions &options)
+std::unique_ptr<Input> inputIn(Document &document, const ReadOptions &options)
 {
     if (options.values)
-        return std::make_unique<TextInput<Parser<kDialect, true>>>(file, options);
-    return std::make_unique<TextInput<Parser<kDialect, false>>>(file, options);
+        return std::make_unique<TextInput<Parser<kDialect, true>>>(document, options);
+    return std::make_unique<TextInput<Parser<kDialect, false>>>(document, options);
 }
 
-std::unique_ptr<Input> inputFor(Document &file, const ReadOptions &options)
+} // namespace
+
+std::unique_ptr<Input> inputFor(Document &document, const ReadOptions &options)
 {
-    return options.dialect == Dialect::Python ? inputIn<Dialect::Python>(file, options)
-                                              : inputIn<Dialect::Default>(file, options);
+    return options.dialect == Dialect::Python ? inputIn<Dialect::Python>(document, options)
+                                              : inputIn<Dialect::Default>(document, options);
 }
 
 } // namespace direrizi

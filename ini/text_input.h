@@ -33,14 +33,14 @@ public:
 };
 
 // The input that reads into file as options say.
-std::unique_ptr<Input> inputFor(Document &file, const ReadOptions &options);
+std::unique_ptr<Input> inputFor(Document &document, const ReadOptions &options);
 
 enum class TextEncoding : uint8_t { Unknown, Utf8, Utf16, Utf32 };
 
 template <typename Parser>
 class TextInput final : public Input {
 public:
-    TextInput(Document &file, const ReadOptions &options) : parser_(file, options) {}
+    TextInput(Document &document, const ReadOptions &options) : parser_(document, options) {}
 
     bool feed(const char *p, const char *end) override;
     bool finish() override;
