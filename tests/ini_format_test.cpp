@@ -12,6 +12,7 @@
 #include "ini_test_support.h"
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
 namespace {
 
 using namespace std::string_literals;
@@ -164,3 +165,4 @@ INSTANTIATE_TEST_SUITE_P(Format, Rejected,
                          ByRowAndFlags());
 
 } // namespace
+} // namespace direrizi

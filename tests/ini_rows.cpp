@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <numeric>
 
+namespace direrizi {
 namespace {
 
 constexpr uint32_t kFlagsOfAFormat[] = {INI_KEEP_VALUES, INI_BARE_NAMES, INI_IGNORE_CASE,
@@ -255,3 +256,5 @@ void expectLookupsAgree(IniHandle ini, const Reading &expected, bool ignoreCase)
         }
     }
 }
+
+} // namespace direrizi

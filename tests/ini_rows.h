@@ -19,6 +19,8 @@
 #include "ini_test_support.h"
 #include <direrizi/ini_file.h>
 
+namespace direrizi {
+
 // The default format's reasons, which the rows of both dialects name.
 inline const char *const noEquals = "line is neither a section, an entry with '=', nor a comment";
 inline const char *const noBracket = "section line without ']'";
@@ -138,5 +140,7 @@ struct ByRowAndFlags {
         return caseName(info.param.row->behaviour) + "__" + configurationName(info.param.flags);
     }
 };
+
+} // namespace direrizi
 
 #endif

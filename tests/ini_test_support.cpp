@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -150,7 +151,7 @@ Outcome readAsText(const std::string &text, const std::string &section)
 
 std::string summary(IniStatus status, IniHandle ini, const IniError &error)
 {
-    const std::string all = status == INI_OK ? shown(dumpOf(ini)) : error.message;
+    std::string all = status == INI_OK ? shown(dumpOf(ini)) : error.message;
     iniFileClose(ini);
     return all;
 }
@@ -168,8 +169,7 @@ std::string inPieces(const std::string &in, std::size_t piece)
 std::vector<std::size_t> piecesFor(std::mt19937 &cuts)
 {
     std::vector<std::size_t> sizes(61);
-    for (std::size_t &size : sizes)
-        size = 1 + cuts() % 24;
+    std::generate(sizes.begin(), sizes.end(), [&cuts] { return 1 + cuts() % 24; });
     return sizes;
 }
 

@@ -75,7 +75,7 @@ TEST_P(ValueBuffer, HoldsWhatFitsBeforeANulAndTellsTheSizeNeeded)
     const OpenedWith f("[s]\nk = abc\n", INI_KEEP_VALUES);
     ASSERT_EQ(f.status(), INI_OK) << f.error().message;
     ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
-    const std::size_t shown = c.valueSize > 0 ? static_cast<std::size_t>(c.valueSize) : 0;
+    const std::size_t written = c.valueSize > 0 ? static_cast<std::size_t>(c.valueSize) : 0;
     using Call = std::function<int32_t(char *, int32_t)>;
     const std::pair<const char *, Call> calls[] = {
         {"iniPropertyValue", [&](char *v, int32_t n) { return iniPropertyValue(f.handle(), v, n); }},
@@ -85,8 +85,8 @@ TEST_P(ValueBuffer, HoldsWhatFitsBeforeANulAndTellsTheSizeNeeded)
     for (const auto &[name, call] : calls) {
         std::string buffer(16, '#');
         EXPECT_EQ(call(&buffer[0], c.valueSize), c.result) << name;
-        EXPECT_EQ(buffer.substr(0, shown), c.written) << name;
-        EXPECT_EQ(buffer.substr(shown), std::string(16 - shown, '#'))
+        EXPECT_EQ(buffer.substr(0, written), c.written) << name;
+        EXPECT_EQ(buffer.substr(written), std::string(16 - written, '#'))
             << name << " wrote past valueSize";
         // With nothing to write, no buffer is needed.
         if (c.valueSize <= 0) {
