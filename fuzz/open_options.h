@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "ini_reading.h"
 #include <direrizi/ini_file.h>
