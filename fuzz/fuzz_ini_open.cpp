@@ -63,10 +63,10 @@ constexpr int kLookups = 256;
 
 // The entry under the property cursor's value, checked whole and cut; its
 // name and value are kept for the lookups.
-void checkValue(IniHandle ini, const OpenOptions &options, uint8_t pick, const char *entry,
-                std::map<std::string, std::pair<std::string, ValueRead>> &last)
+void checkValue(IniHandle ini, const OpenedWith &options, uint8_t pick, const char *entry,
+                std::map<std::string, std::pair<std::string, Value>> &last)
 {
-    const ValueRead value = checkedValue(pick, [ini](char *buffer, int32_t size) {
+    const Value value = checkedValue(pick, [ini](char *buffer, int32_t size) {
         return iniPropertyValue(ini, buffer, size);
     });
     const bool kept = options.has(INI_KEEP_VALUES);
@@ -85,13 +85,13 @@ void checkValue(IniHandle ini, const OpenOptions &options, uint8_t pick, const c
 // Each name seen in the section gives its last repeat's value, and, under
 // INI_IGNORE_CASE, in another case too; a name that no entry can have gives
 // none; the walk's cursor stays where it was.
-void checkLookups(IniHandle ini, const OpenOptions &options, uint8_t pick, const char *section,
-                  const std::map<std::string, std::pair<std::string, ValueRead>> &last,
+void checkLookups(IniHandle ini, const OpenedWith &options, uint8_t pick, const char *section,
+                  const std::map<std::string, std::pair<std::string, Value>> &last,
                   int &budget)
 {
     const std::string longest(INI_NAME_MAX + 1, 'n');
     const bool kept = options.has(INI_KEEP_VALUES);
-    const ValueRead none = readValue(1, [&](char *buffer, int32_t size) {
+    const Value none = valueInto(1, [&](char *buffer, int32_t size) {
         return iniValueLookup(ini, section, longest.c_str(), buffer, size);
     });
     if (kept && none.result != INI_VALUE_MISSING)
@@ -106,7 +106,7 @@ void checkLookups(IniHandle ini, const OpenOptions &options, uint8_t pick, const
             name = caseFlipped(name);
             object = caseFlipped(object);
         }
-        const ValueRead found = checkedValue(pick, [&](char *buffer, int32_t size) {
+        const Value found = checkedValue(pick, [&](char *buffer, int32_t size) {
             return iniValueLookup(ini, object.c_str(), name.c_str(), buffer, size);
         });
         if (found.result != seen.second.result || found.text != seen.second.text)
@@ -120,19 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    const OpenOptions options(flagsOf(data[0]));
+    const uint32_t flags = flagsOf(data[0]);
     const uint8_t pick = data[1];
-    IniHandle ini = nullptr;
-    IniError error;
-    const IniStatus status = iniFileOpenTextWith(reinterpret_cast<const char *>(data) + 2,
-                                                 size - 2, "fuzz.ini", options.get(), &ini,
-                                                 &error);
-    if (status != INI_OK) {
-        if (ini != nullptr || error.message[0] == '\0' ||
-            (status == INI_ERROR_SYNTAX && error.line < 1))
+    const OpenedWith options(std::string(reinterpret_cast<const char *>(data) + 2, size - 2),
+                             flags, "fuzz.ini");
+    if (options.status() != INI_OK) {
+        if (options.status() == INI_ERROR_SYNTAX && options.error().line < 1)
             std::abort();
         return 0;
     }
+    const IniHandle ini = options.handle();
     int budget = kLookups;
 
     NameBuffer section(new char[INI_NAME_MAX + 1]);
@@ -160,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (iniObjectSeek(ini, other.c_str()) != 1 ||
             iniObjectMeasure(ini, other.c_str()) != static_cast<int64_t>(measure))
             std::abort();
-        std::map<std::string, std::pair<std::string, ValueRead>> last;
+        std::map<std::string, std::pair<std::string, Value>> last;
         for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
             iniProperty(ini, entry.get());
             checkName(entry.get());
@@ -168,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         // Past the end there is no value (nor, without values, a value kept).
         const int32_t past =
-            readValue(1, [ini](char *b, int32_t n) { return iniPropertyValue(ini, b, n); }).result;
+            valueInto(1, [ini](char *b, int32_t n) { return iniPropertyValue(ini, b, n); }).result;
         if (past != INI_VALUE_MISSING && (options.has(INI_KEEP_VALUES) || past != INI_VALUE_NOT_KEPT))
             std::abort();
         checkLookups(ini, options, pick, section.get(), last, budget);
@@ -178,6 +175,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (iniObjectEOL(ini) != 1)
         std::abort();
-    iniFileClose(ini);
     return 0;
 }

@@ -295,7 +295,7 @@ inline void expectValues(IniHandle ini, const Section &section, uint32_t flags)
     std::map<std::string, const Entry *> last;
     auto entry = section.entries.begin();
     for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini), ++entry) {
-        const ValueRead value = checkedValue(
+        const Value value = checkedValue(
             static_cast<uint8_t>(entry - section.entries.begin()),
             [ini](char *buffer, int32_t size) { return iniPropertyValue(ini, buffer, size); });
         if (entry->bare ? value.result != INI_VALUE_NONE
@@ -312,7 +312,7 @@ inline void expectValues(IniHandle ini, const Section &section, uint32_t flags)
         const Entry *repeat = named.second;
         if (lookups-- == 0)
             break;
-        const ValueRead found = checkedValue(0, [&](char *buffer, int32_t size) {
+        const Value found = checkedValue(0, [&](char *buffer, int32_t size) {
             return lookUp(ini, section, repeat->name, flags, buffer, size);
         });
         if (repeat->bare ? found.result != INI_VALUE_NONE : found.text != repeat->value) {
@@ -330,19 +330,17 @@ inline void expectValues(IniHandle ini, const Section &section, uint32_t flags)
 inline void expectRoundTrip(const std::string &input, const std::vector<Section> &sections,
                             uint32_t flags)
 {
-    const OpenOptions options(flags | INI_KEEP_VALUES);
-    IniHandle ini = nullptr;
-    IniError error;
-    if (iniFileOpenTextWith(input.data(), input.size(), "made.ini", options.get(), &ini,
-                            &error) != INI_OK) {
-        (void)std::fprintf(stderr, "a well-formed file was rejected: %s\n", error.message);
+    const OpenedWith open(input, flags | INI_KEEP_VALUES, "made.ini");
+    if (open.status() != INI_OK) {
+        (void)std::fprintf(stderr, "a well-formed file was rejected: %s\n", open.error().message);
         std::abort();
     }
-    if (!options.skipped.empty()) {
-        (void)std::fprintf(stderr, "a line of a well-formed file was skipped: %s\n",
-                           options.skipped.front().c_str());
+    if (!open.told().empty()) {
+        (void)std::fprintf(stderr, "a line of a well-formed file was skipped: %d: %s\n",
+                           open.told().front().line, open.told().front().reason.c_str());
         std::abort();
     }
+    const IniHandle ini = open.handle();
 
     char name[INI_NAME_MAX + 1];
     std::size_t index = 0;
@@ -369,7 +367,6 @@ inline void expectRoundTrip(const std::string &input, const std::vector<Section>
         }
         expectValues(ini, section, flags);
     }
-    iniFileClose(ini);
 }
 
 #endif

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "case_name.h"
-#include "ini_dialect_reading.h"
+#include "ini_rows.h"
 #include "ini_test_support.h"
 #include "utf16_text.h"
 #include <direrizi/ini_file.h>
@@ -31,13 +31,6 @@ constexpr std::nullopt_t noValue = std::nullopt;
 
 const Value missing{INI_VALUE_MISSING, ""};
 
-// The default format's reasons, as ini_format's table has them.
-const char *const noEquals = "line is neither a section, an entry with '=', nor a comment";
-const char *const noBracket = "section line without ']'";
-const char *const afterBracket = "text after the ']' of a section line";
-const char *const tooLong = "entry name is 1004 bytes long, more than 1003";
-const char *const sectionTooLong = "section name is 1004 bytes long, more than 1003";
-const char *const loneCr = "carriage return not followed by a line feed";
 
 // A seek and measure of a section, or a lookup, under another spelling.
 struct Probe {
@@ -51,36 +44,35 @@ struct Lookup {
     Value value;
 };
 
-// A line's reason is matched by a part of it, whatever its case: the
-// python dialect's wording is the layer's to choose, its line is not.
-struct DialectCase {
+// A row of a dialect: what its text reads as keeping values and skipping
+// bad lines (ini_rows.h tells the rest), under each configuration of its
+// dialect that has the flags it needs and none it is without. A line's
+// reason is matched by a part of it, whatever its case: the python
+// dialect's wording is the layer's to choose, its line is not.
+struct DialectRow {
     const char *behaviour;
     std::string text;
-    uint32_t flags;
+    uint32_t flags; // the dialect, and INI_BARE_NAMES or INI_IGNORE_CASE where needed
     Reading reading;
     std::vector<Line> skipped = {};
-    std::optional<Line> failure = {};
+    std::optional<Line> failure = {}; // what ends an open that skips bad lines too
     bool bigEndianToo = false;
     std::vector<Probe> probes = {};
-    std::vector<Lookup> lookups = {};
+    std::vector<Lookup> lookups = {}; // with INI_KEEP_VALUES
+    std::optional<Expected> bare = {}; // under INI_BARE_NAMES, where that differs
+    uint32_t without = 0;
+
+    bool appliesTo(uint32_t configuration) const
+    {
+        const uint32_t needs = flags & (INI_BARE_NAMES | INI_IGNORE_CASE);
+        if (configuration == kWithoutOptions)
+            return (flags & INI_DIALECT_PYTHON) == 0 && needs == 0;
+        return (configuration & INI_DIALECT_PYTHON) == (flags & INI_DIALECT_PYTHON) &&
+               (configuration & needs) == needs && (configuration & without) == 0;
+    }
 };
 
-void PrintTo(const DialectCase &c, std::ostream *out)
-{
-    *out << c.behaviour;
-}
-
-bool reasonHas(const std::string &reason, const std::string &part)
-{
-    const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
-    return lower(reason).find(lower(part)) != std::string::npos;
-}
-
-const DialectCase dialectCases[] = {
+const DialectRow dialectRows[] = {
     // Continuation lines, by how deep they are against the entry's line.
     {"a line deeper by a space goes on with the value", "[s]\nk = a\n b\n", python,
      {{"s", {{"k", "a\nb"}}}}, {}, {}, true},
@@ -89,13 +81,15 @@ const DialectCase dialectCases[] = {
     {"a line as deep as the entry's is the next entry", "[s]\n k=a\n m=b\n", python,
      {{"s", {{"k", "a"}, {"m", "b"}}}}},
     {"a line as deep as the entry's with no separator is refused", "[s]\n k=a\n b\n", python,
-     {}, {}, Line{3, "'='"}},
+     {{"s", {{"k", "a"}}}}, {{3, "'='"}}, {}, false, {}, {},
+     Expected{{{"s", {{"k", "a"}, {"b", noValue}}}}}},
     {"one character deeper is enough", "[s]\n \tk=a\n\t\t\tb\n", python,
      {{"s", {{"k", "a\nb"}}}}},
     {"a tab is one character as a space is", "[s]\n\tk=a\n  b\n  k2=c\n\t k3=d\n", python,
      {{"s", {{"k", "a\nb\nk2=c\nk3=d"}}}}},
-    {"a tab and a space are not deeper than two spaces", "[s]\n  k=a\n\t b\n", python, {}, {},
-     Line{3, "'='"}},
+    {"a tab and a space are not deeper than two spaces", "[s]\n  k=a\n\t b\n", python,
+     {{"s", {{"k", "a"}}}}, {{3, "'='"}}, {}, false, {}, {},
+     Expected{{{"s", {{"k", "a"}, {"b", noValue}}}}}},
     {"VT, FF and 0x1C to 0x1F are blanks", "[s]\nk =\va\f\n\x1c" "b\x1f\n\v\fc\n", python,
      {{"s", {{"k", "a\nb\nc"}}}}},
     {"in the default format only space and tab are blanks", "[s]\nk =\va\f\n", plain,
@@ -118,11 +112,11 @@ const DialectCase dialectCases[] = {
     {"a deeper line after a section line is no continuation", "[s]\nk=a\n[t]\n  m=b\n", python,
      {{"s", {{"k", "a"}}}, {"t", {{"m", "b"}}}}},
     {"a deeper line after a section line with no separator is refused", "[s]\n  x\n", python,
-     {}, {}, Line{2, "'='"}},
+     {{"s", {}}}, {{2, "'='"}}, {}, false, {}, {}, Expected{{{"s", {{"x", noValue}}}}}},
     {"CRLF line ends stay out of the values", "[s]\r\nk=a\r\n  b\r\n\r\nm=\r\n", python,
      {{"s", {{"k", "a\nb"}, {"m", ""}}}}, {}, {}, true},
-    {"a python CR not followed by LF is refused", "[s]\nk=a\rb\n", python, {}, {},
-     Line{2, loneCr}},
+    {"a python CR not followed by LF is refused", "[s]\nk=a\rb\nm=1\n", python,
+     {{"s", {{"m", "1"}}}}, {{2, loneCr}}},
     {"white space beyond ASCII is text to the python dialect",
      "[s]\nk =\xC2\xA0v\xE2\x80\xA8\n", python, {{"s", {{"k", "\xC2\xA0v\xE2\x80\xA8"}}}}},
     {"names and values may be any UTF-8",
@@ -130,21 +124,21 @@ const DialectCase dialectCases[] = {
      python,
      {{"Gr\xC3\xBC\xC3\x9F" "e",
        {{"n\xC3\xA4me", "wert \xF0\x9F\x98\x80\nzwei \xE2\x82\xAC"}}}}},
-      // Separators.
+    // Separators.
     {"the first of ':' and '=' separates", "[s]\na:b=c\nd=e:f\ng : h\n", python,
      {{"s", {{"a", "b=c"}, {"d", "e:f"}, {"g", "h"}}}}, {}, {}, true},
     {"in the default format only '=' separates", "[s]\na:b=c\n", plain,
      {{"s", {{"a:b", "c"}}}}},
     {"a ';' after the value is part of it", "[s]\nk = v ; w # x\n", python,
      {{"s", {{"k", "v ; w # x"}}}}},
-    {"a python entry name may not be empty", "[s]\nk=1\n=v\n", python, {}, {},
-     Line{3, "empty"}},
-    {"a python entry name of blanks is empty", "[s]\n \t: v\n", python, {}, {},
-     Line{2, "empty"}},
+    {"a python entry name may not be empty", "[s]\nk=1\n=v\n", python, {{"s", {{"k", "1"}}}},
+     {{3, "empty"}}},
+    {"a python entry name of blanks is empty", "[s]\n \t: v\n", python, {{"s", {}}},
+     {{2, "empty"}}},
     {"a default entry name may be empty", "[s]\n=v\n", plain, {{"s", {{"", "v"}}}}},
     // Sections.
-    {"a python entry before the first section is refused", "; c\nk=1\n[s]\n", python, {}, {},
-     Line{2, "section"}},
+    {"a python entry before the first section is refused", "; c\nk=1\n[s]\n", python,
+     {{"s", {}}}, {{2, "section"}}},
     {"a default entry before the first section is in the unnamed one", "k=1\n[s]\nm=2\n",
      plain, {{"", {{"k", "1"}}}, {"s", {{"m", "2"}}}}},
     {"[DEFAULT] is a section like any other", "[DEFAULT]\nk=1\n[s]\nm=2\n", python,
@@ -155,23 +149,21 @@ const DialectCase dialectCases[] = {
     {"a python section name runs to the last ']' and the rest is ignored",
      "[a]]b] x\nk=1\n[c] ; d\n[[e]]\n", python,
      {{"a]]b", {{"k", "1"}}}, {"c", {}}, {"[e]", {}}}},
-    {"a default section line with text after its ']' is refused", "[a]]b] x\n", plain, {}, {},
-     Line{1, afterBracket}},
-    {"empty brackets are no python section", "[s]\n[]\n", python, {}, {}, Line{2, "'='"}},
+    {"a default section line with text after its ']' is refused", "[a]]b] x\nk=1\n", plain,
+     {{"", {{"k", "1"}}}}, {{1, afterBracket}}},
+    {"empty brackets are no python section", "[s]\n[]\n", python, {{"s", {}}}, {{2, "'='"}},
+     {}, false, {}, {}, Expected{{{"s", {{"[]", noValue}}}}}},
     {"python lines that are no section lines are entries", "[s]\n[]=1\n[a=2\n", python,
      {{"s", {{"[]", "1"}, {"[a", "2"}}}}},
-    {"a default line that begins with '[' is a section line", "[s]\n[a=2\n", plain, {}, {},
-     Line{2, noBracket}},
+    {"a default line that begins with '[' is a section line, even with INI_BARE_NAMES",
+     "[s]\n[a=2\n[b\n", plain, {{"s", {}}}, {{2, noBracket}, {3, noBracket}}},
     // Bare names.
-    {"a python bare name is refused", "[s]\nflag\nk=v\n", python, {}, {}, Line{2, "'='"}},
-    {"a python bare name is an entry with no value with INI_BARE_NAMES",
-     "[s]\n  flag  \nempty=\n[a\n", python | bare,
-     {{"s", {{"flag", noValue}, {"empty", ""}, {"[a", noValue}}}}, {}, {}, true},
-    {"a default bare name is refused", "[s]\nflag\n", plain, {}, {}, Line{2, noEquals}},
-    {"a default bare name is an entry with no value with INI_BARE_NAMES",
-     "[s]\nflag\nempty=\n", plain | bare, {{"s", {{"flag", noValue}, {"empty", ""}}}}},
-    {"a default '[' without ']' is refused even with INI_BARE_NAMES", "[s]\n[a\n",
-     plain | bare, {}, {}, Line{2, noBracket}},
+    {"a python bare name is refused, or an entry with no value with INI_BARE_NAMES",
+     "[s]\n  flag  \nempty=\n[a\n", python, {{"s", {{"empty", ""}}}}, {{2, "'='"}, {4, "'='"}},
+     {}, true, {}, {}, Expected{{{"s", {{"flag", noValue}, {"empty", ""}, {"[a", noValue}}}}}},
+    {"a default bare name is refused, or an entry with no value with INI_BARE_NAMES",
+     "[s]\nflag\nempty=\n", plain, {{"s", {{"empty", ""}}}}, {{2, noEquals}}, {}, false, {}, {},
+     Expected{{{"s", {{"flag", noValue}, {"empty", ""}}}}}},
     // Repeats: the cursor gives each one, a lookup the last.
     {"python repeats are each walked and the last looked up",
      "[s]\nk=1\nk=2\n[t]\n[s]\nk=3\n  more\n", python,
@@ -185,7 +177,7 @@ const DialectCase dialectCases[] = {
      "[Core]\nBare=1\n[core]\nbare=2\n", python,
      {{"Core", {{"Bare", "1"}}}, {"core", {{"bare", "2"}}}}, {}, {}, false,
      {{"CORE", 0, 0}, {"Core", 1, 5}},
-     {{"Core", "bare", missing}, {"core", "Bare", missing}}},
+     {{"Core", "bare", missing}, {"core", "Bare", missing}}, {}, anyCase},
     {"python names match whatever their case with INI_IGNORE_CASE",
      "[Core]\nBare=1\n[other]\n[CORE]\nbare=2\nX=3\n", python | anyCase,
      {{"Core", {{"Bare", "1"}, {"bare", "2"}, {"X", "3"}}}, {"other", {}}}, {}, {}, true,
@@ -201,46 +193,53 @@ const DialectCase dialectCases[] = {
      {{"\xC3\xA4", 1, 0}}, {{"\xC3\x84", "\xC3\x84", missing}}},
     // Bad lines skipped, at each kind of fault, and what still ends the open.
     {"python bad lines are skipped and told",
-     "[s]\nk=1\njunk\n=v\n : w\n[]\n" + longName + "n=1\n[" + longName + "n]\nm=2\n",
-     python | skip, {{"s", {{"k", "1"}, {"m", "2"}}}},
-     {{3, "'='"}, {4, "empty"}, {5, "empty"}, {6, "'='"}, {7, "1004"}, {8, "1004"}}},
+     "[s]\nk=1\njunk\n=v\n : w\n[]\n" + longName + "n=1\n[" + longName + "n]\nm=2\n", python,
+     {{"s", {{"k", "1"}, {"m", "2"}}}},
+     {{3, "'='"}, {4, "empty"}, {5, "empty"}, {6, "'='"}, {7, "1004"}, {8, "1004"}}, {}, false,
+     {}, {},
+     Expected{{{"s", {{"k", "1"}, {"junk", noValue}, {"[]", noValue}, {"m", "2"}}}},
+              {{4, "empty"}, {5, "empty"}, {7, "1004"}, {8, "1004"}}}},
     {"the longest python names are accepted", "[" + longName + "]\n" + longName + " = v\n",
      python, {{longName, {{longName, "v"}}}}},
     {"the longest default names are accepted", "[" + longName + "]\n" + longName + " = v\n",
      plain, {{longName, {{longName, "v"}}}}},
     {"a python skipped line sets the indentation and keeps the entry being read",
-     "[s]\n  k=v\n  d\n   e\njunk\n  more\n", python | skip, {{"s", {{"k", "v\ne\nmore"}}}},
-     {{3, "'='"}, {5, "'='"}}},
+     "[s]\n  k=v\n  d\n   e\njunk\n  more\n", python, {{"s", {{"k", "v\ne\nmore"}}}},
+     {{3, "'='"}, {5, "'='"}}, {}, false, {}, {},
+     Expected{{{"s", {{"k", "v"}, {"d", noValue}, {"junk", noValue}}}},
+              {{4, "no value"}, {6, "no value"}}}},
     {"a python entry with an empty name ends the entry being read", "[s]\nk=v\n=x\n  y\n",
-     python | skip, {{"s", {{"k", "v"}}}}, {{3, "empty"}, {4, "'='"}}},
-    {"a python bare name may follow an entry with an empty name", "[s]\nk=v\n=x\n  y\n",
-     python | bare | skip, {{"s", {{"k", "v"}, {"y", noValue}}}}, {{3, "empty"}}},
+     python, {{"s", {{"k", "v"}}}}, {{3, "empty"}, {4, "'='"}}, {}, false, {}, {},
+     Expected{{{"s", {{"k", "v"}, {"y", noValue}}}}, {{3, "empty"}}}},
     {"the deeper lines of a python name too long are skipped with it",
-     "[s]\n" + longName + "n=1\n  more\n  more2\nk=2\n", python | skip, {{"s", {{"k", "2"}}}},
+     "[s]\n" + longName + "n=1\n  more\n  more2\nk=2\n", python, {{"s", {{"k", "2"}}}},
      {{2, "1004"}}},
     {"a python line deeper than a bare name is refused", "[s]\nflag\n  more\n", python | bare,
-     {}, {}, Line{3, "no value"}},
-    {"a python line deeper than a bare name is skipped", "[s]\nflag\n  more\n",
-     python | bare | skip, {{"s", {{"flag", noValue}}}}, {{3, "no value"}}},
-    {"python lines before the first section are skipped", "k=1\n  more\n[s]\nm=2\n",
-     python | skip, {{"s", {{"m", "2"}}}}, {{1, "section"}, {2, ""}}},
+     {{"s", {{"flag", noValue}}}}, {{3, "no value"}}},
+    {"python lines before the first section are skipped", "k=1\n  more\n[s]\nm=2\n", python,
+     {{"s", {{"m", "2"}}}}, {{1, "section"}, {2, ""}}},
     {"python bare names are no bad lines with INI_BARE_NAMES", "[s]\nflag\n=v\n",
-     python | bare | skip, {{"s", {{"flag", noValue}}}}, {{3, "empty"}}},
+     python | bare, {{"s", {{"flag", noValue}}}}, {{3, "empty"}}},
     {"default bad lines are skipped and told",
-     "[s]\njunk\n[t\n[u] x\n" + longName + "n=1\n[" + longName + "n]\nk\r=1\nm=2\n",
-     plain | skip, {{"s", {{"m", "2"}}}},
+     "[s]\njunk\n[t\n[u] x\n" + longName + "n=1\n[" + longName + "n]\nk\r=1\nm=2\n", plain,
+     {{"s", {{"m", "2"}}}},
      {{2, noEquals}, {3, noBracket}, {4, afterBracket}, {5, tooLong}, {6, sectionTooLong},
       {7, loneCr}},
-     {}, true},
-    {"a NUL byte still ends a python open", "[s]\njunk\nk=\0\nm=2\n"s, python | skip, {},
-     {{2, "'='"}}, Line{3, "NUL"}},
-    {"a NUL byte still ends a default open", "[s]\njunk\nk\0=1\nm=2\n"s, plain | skip, {},
-     {{2, noEquals}}, Line{3, "NUL"}},
+     {}, true, {}, {},
+     Expected{{{"s", {{"junk", noValue}, {"m", "2"}}}},
+              {{3, noBracket}, {4, afterBracket}, {5, tooLong}, {6, sectionTooLong},
+               {7, loneCr}}}},
+    {"a NUL byte still ends a python open", "[s]\njunk\nk=\0\nm=2\n"s, python, {},
+     {{2, "'='"}}, Line{3, "NUL"}, false, {}, {}, Expected{{}, {}, Line{3, "NUL"}}},
+    {"a NUL byte still ends a default open", "[s]\njunk\nk\0=1\nm=2\n"s, plain, {},
+     {{2, noEquals}}, Line{3, "NUL"}, false, {}, {}, Expected{{}, {}, Line{3, "NUL"}}},
     // The default format as it was.
     {"a default continuation-looking line is refused with a word on the python dialect",
-     "[s]\nk=v\n  more\n", plain, {}, {}, Line{3, "python"}},
+     "[s]\nk=v\n  more\n", plain, {{"s", {{"k", "v"}}}}, {{3, "python"}}, {}, false, {}, {},
+     Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}}},
     {"the word on the python dialect comes past blank and comment lines",
-     "[s]\nk=v\n; c\n\n  # d\n  more\n", plain, {}, {}, Line{6, "python"}},
+     "[s]\nk=v\n; c\n\n  # d\n  more\n", plain, {{"s", {{"k", "v"}}}}, {{6, "python"}}, {},
+     false, {}, {}, Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}}},
     {"a default indented entry under an empty one is an entry",
      "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", plain,
      {{"testenv", {{"setenv", ""}, {"VIRTUAL_ENV", "{envdir}"}}}}},
@@ -249,47 +248,45 @@ const DialectCase dialectCases[] = {
      {{"testenv", {{"setenv", "\nVIRTUAL_ENV={envdir}"}}}}},
 };
 
-class Dialect : public ::testing::TestWithParam<DialectCase> {};
+using Dialect = ::testing::TestWithParam<RowUnder<DialectRow>>;
 
 // The row as UTF-8 and as UTF-16 with its mark: the same names and values
 // in UTF-8, the same lines skipped or failed at.
 TEST_P(Dialect, ReadsTheRowAsWrittenInEitherEncoding)
 {
-    const DialectCase &c = GetParam();
+    const DialectRow &row = *GetParam().row;
+    const uint32_t flags = GetParam().flags;
+    const Expected expected =
+        row.bare && hasFlag(flags, INI_BARE_NAMES) ? *row.bare
+                                                  : Expected{row.reading, row.skipped, row.failure};
     std::vector<std::pair<const char *, std::string>> inputs = {
-        {"UTF-8", c.text}, {"UTF-16LE", markedUtf16(c.text, Utf16Order::Little)}};
-    if (c.bigEndianToo)
-        inputs.emplace_back("UTF-16BE", markedUtf16(c.text, Utf16Order::Big));
+        {"UTF-8", row.text}, {"UTF-16LE", markedUtf16(row.text, Utf16Order::Little)}};
+    if (row.bigEndianToo)
+        inputs.emplace_back("UTF-16BE", markedUtf16(row.text, Utf16Order::Big));
     for (const auto &[encoding, text] : inputs) {
         SCOPED_TRACE(encoding);
-        DialectOpen open(text, c.flags);
-        ASSERT_EQ(open.skipped().size(), c.skipped.size())
-            << testing::PrintToString(open.skipped());
-        for (std::size_t i = 0; i < c.skipped.size(); ++i) {
-            EXPECT_EQ(open.skipped()[i].line, c.skipped[i].line);
-            EXPECT_TRUE(reasonHas(open.skipped()[i].reason, c.skipped[i].reason))
-                << open.skipped()[i].reason;
-        }
-        if (c.failure) {
-            ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
-            EXPECT_EQ(open.error().line, c.failure->line) << open.error().message;
-            EXPECT_TRUE(reasonHas(open.error().reason, c.failure->reason)) << open.error().reason;
-            continue;
-        }
-        ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-        EXPECT_EQ(open.reading(), c.reading);
-        expectLookupsAgree(open, c.reading, (c.flags & INI_IGNORE_CASE) != 0);
-        for (const Probe &p : c.probes) {
-            EXPECT_EQ(iniObjectSeek(open.handle(), p.section.c_str()), p.seek) << p.section;
-            EXPECT_EQ(iniObjectMeasure(open.handle(), p.section.c_str()), p.measure)
-                << p.section;
-        }
-        for (const Lookup &l : c.lookups)
-            EXPECT_EQ(open.lookup(l.section, l.name), l.value) << l.section << " " << l.name;
+        expectReads(text, flags, expected, Reasons::ByPart, [&](IniHandle ini) {
+            for (const Probe &p : row.probes) {
+                EXPECT_EQ(iniObjectSeek(ini, p.section.c_str()), p.seek) << p.section;
+                EXPECT_EQ(iniObjectMeasure(ini, p.section.c_str()), p.measure) << p.section;
+            }
+            if (hasFlag(flags, INI_KEEP_VALUES)) {
+                for (const Lookup &l : row.lookups)
+                    EXPECT_EQ(lookedUp(ini, l.section, l.name), l.value)
+                        << l.section << " " << l.name;
+            }
+        });
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, Dialect, ::testing::ValuesIn(dialectCases), ByBehaviour());
+INSTANTIATE_TEST_SUITE_P(Rules, Dialect,
+                         ::testing::ValuesIn([] {
+                             auto all = underEach(dialectRows, defaultConfigurations());
+                             const auto more = underEach(dialectRows, pythonConfigurations());
+                             all.insert(all.end(), more.begin(), more.end());
+                             return all;
+                         }()),
+                         ByRowAndFlags());
 
 // Sections that differ only in case meet in one, however many there are
 // and wherever the index has grown by the time the second comes.
@@ -303,7 +300,7 @@ TEST(IgnoreCase, ManySectionsMeetWhateverTheirCase)
         text += "[sEC" + std::to_string(i) + "]\nM=2\n";
     for (const uint32_t dialect : {plain, python}) {
         SCOPED_TRACE(dialect);
-        const DialectOpen open(text, dialect | anyCase);
+        const OpenedWith open(text, dialect | anyCase);
         ASSERT_EQ(open.status(), INI_OK) << open.error().message;
         const Names sections = sectionsOf(open.handle());
         ASSERT_EQ(sections.size(), std::size_t{count});
@@ -314,7 +311,7 @@ TEST(IgnoreCase, ManySectionsMeetWhateverTheirCase)
             ASSERT_EQ(entriesOf(open.handle(), section), (Names{first, "M"})) << section;
             EXPECT_EQ(iniObjectMeasure(open.handle(), section.c_str()),
                       static_cast<int64_t>(first.size() + 3));
-            EXPECT_EQ(open.lookup("sec" + std::to_string(i), "m"), (Value{2, "2"}));
+            EXPECT_EQ(lookedUp(open.handle(), "sec" + std::to_string(i), "m"), (Value{2, "2"}));
         }
     }
 }
@@ -336,11 +333,9 @@ TEST(Separators, ThePythonNameEndsAtTheFirstWhereverItFalls)
             text += other;
             text += last ? "=a:b" : "=a:b\n";
             SCOPED_TRACE(std::to_string(at) + (last ? " at the end" : ""));
-            const DialectOpen open(text, python);
+            const OpenedWith open(text, python);
             ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-            EXPECT_TRUE(open.reading() ==
-                        (Reading{{"s", {{name, "v=w"}, {other, "a:b"}}}}))
-                << testing::PrintToString(open.reading());
+            EXPECT_EQ(open.dump(), dumped({{"s", {{name, "v=w"}, {other, "a:b"}}}}, python));
         }
     }
 }
@@ -349,9 +344,9 @@ TEST(Separators, ThePythonNameEndsAtTheFirstWhereverItFalls)
 // a character of the text, so this is no row of the table).
 TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
 {
-    const DialectOpen open("\xEF\xBB\xBF[s]\nk = v\n", python);
+    const OpenedWith open("\xEF\xBB\xBF[s]\nk = v\n", python);
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-    EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", "v"}}}}));
+    EXPECT_EQ(open.dump(), dumped({{"s", {{"k", "v"}}}}, python));
 }
 
 // After a UTF-16 mark, a U+FEFF is text, whose UTF-8 the parser must not
@@ -359,15 +354,15 @@ TEST(Marks, AUtf8MarkIsSkippedInThePythonDialect)
 TEST(Marks, AMarkAfterAUtf16MarkIsText)
 {
     for (const uint32_t flags : {plain | bare, python}) {
-        const DialectOpen open(markedUtf16("\xEF\xBB\xBF[s]\nk = v\n", Utf16Order::Little),
+        const OpenedWith open(markedUtf16("\xEF\xBB\xBF[s]\nk = v\n", Utf16Order::Little),
                                flags);
         if (flags == python) {
             ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
             EXPECT_EQ(open.error().line, 1) << open.error().message;
         } else {
             ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-            EXPECT_EQ(open.reading(),
-                      (Reading{{"", {{"\xEF\xBB\xBF[s]", noValue}, {"k", "v"}}}}));
+            EXPECT_EQ(open.dump(),
+                      dumped({{"", {{"\xEF\xBB\xBF[s]", noValue}, {"k", "v"}}}}, flags));
         }
     }
 }
@@ -377,7 +372,7 @@ TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
 {
     for (const uint32_t dialect : {0u, unsigned{INI_DIALECT_PYTHON}}) {
         SCOPED_TRACE(dialect);
-        DialectOpen kept("[s]\nflag\nempty=\nk = abcdef\n", dialect | plain | bare);
+        OpenedWith kept("[s]\nflag\nempty=\nk = abcdef\n", dialect | plain | bare);
         ASSERT_EQ(kept.status(), INI_OK) << kept.error().message;
         char buffer[4] = "xyz";
         EXPECT_EQ(iniValueLookup(kept.handle(), "s", "flag", buffer, 4), INI_VALUE_NONE);
@@ -394,7 +389,7 @@ TEST(Values, TellNoValueFromAnEmptyOneAndMissingFromNotKept)
         EXPECT_EQ(iniPropertyValue(kept.handle(), buffer, 4), INI_VALUE_MISSING)
             << "past the cursor's end";
 
-        DialectOpen names("[s]\nk=v\n", dialect);
+        OpenedWith names("[s]\nk=v\n", dialect);
         ASSERT_EQ(names.status(), INI_OK) << names.error().message;
         buffer[0] = 'x';
         EXPECT_EQ(iniValueLookup(names.handle(), "s", "k", buffer, 4), INI_VALUE_NOT_KEPT);
@@ -476,9 +471,9 @@ TEST_P(Span, ValuesAreWholeAcrossTheReads)
                                        ini, error);
         });
     }
-    const DialectOpen open(c.text, c.flags);
+    const OpenedWith open(c.text, c.flags);
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-    EXPECT_TRUE(open.reading() == (Reading{{"s", {{"k", c.value}, {"m", "end"}}}}))
+    EXPECT_TRUE(open.dump() == dumped({{"s", {{"k", c.value}, {"m", "end"}}}}, c.flags))
         << "the cursor's values differ";
 }
 
@@ -496,11 +491,11 @@ TEST(Pieces, TheLinesReadTheSameWhereverOneEnds)
             const std::string head = "[s]\n;" + std::string(end - shift - 6, 'x') + "\n";
             const std::string text = head + tail;
             SCOPED_TRACE(std::to_string(end) + " less " + std::to_string(shift));
-            const DialectOpen open(text, python | skip);
+            const OpenedWith open(text, python | skip);
             ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-            EXPECT_TRUE(open.reading() == expected) << testing::PrintToString(open.reading());
-            ASSERT_EQ(open.skipped().size(), 1u);
-            EXPECT_EQ(open.skipped()[0].line, 7);
+            EXPECT_TRUE(open.dump() == dumped(expected, python)) << shown(open.dump());
+            ASSERT_EQ(open.told().size(), 1u);
+            EXPECT_EQ(open.told()[0].line, 7);
 
             const TempFile file(text);
             IniHandle ini = nullptr;
@@ -536,7 +531,7 @@ TEST(Options, BadLinesAreSkippedWithNoCallback)
 TEST(Options, AnUnknownFlagFailsTheOpen)
 {
     for (const uint32_t unknown : {0x20u, 0x80000000u}) {
-        DialectOpen open("[s]\nk=v\n", python | unknown);
+        OpenedWith open("[s]\nk=v\n", python | unknown);
         EXPECT_EQ(open.status(), INI_ERROR_OPTIONS) << unknown;
         EXPECT_EQ(open.handle(), nullptr);
         EXPECT_EQ(open.error().line, 0);
@@ -575,11 +570,11 @@ TEST(Options, AFaultOfTheEncodingStillEndsTheOpen)
     for (const uint32_t dialect : {plain, python}) {
         for (std::size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            DialectOpen open(cases[i], dialect | skip);
+            OpenedWith open(cases[i], dialect | skip);
             EXPECT_EQ(open.status(), INI_ERROR_SYNTAX);
             EXPECT_EQ(open.error().line, static_cast<int32_t>(3 + i));
-            ASSERT_EQ(open.skipped().size(), 1u);
-            EXPECT_EQ(open.skipped()[0].line, 2);
+            ASSERT_EQ(open.told().size(), 1u);
+            EXPECT_EQ(open.told()[0].line, 2);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "case_name.h"
-#include "ini_dialect_reading.h"
+#include "ini_rows.h"
 #include <direrizi/ini_file.h>
 
 namespace direrizi {
@@ -168,7 +168,7 @@ class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(Fixture, ReadsTheFileAsTheDialectDoes)
 {
     const FixtureCase &c = GetParam();
-    DialectOpen open(fixture(c.file), c.flags);
+    const OpenedWith open(fixture(c.file), c.flags);
     if (c.failure) {
         ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
         EXPECT_EQ(open.error().line, c.failure->line) << open.error().message;
@@ -177,8 +177,8 @@ TEST_P(Fixture, ReadsTheFileAsTheDialectDoes)
         return;
     }
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
-    EXPECT_EQ(open.reading(), c.reading);
-    expectLookupsAgree(open, c.reading, (c.flags & INI_IGNORE_CASE) != 0);
+    EXPECT_EQ(open.dump(), dumped(c.reading, c.flags));
+    expectLookupsAgree(open.handle(), c.reading, (c.flags & INI_IGNORE_CASE) != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThirdParty, Fixture, ::testing::ValuesIn(fixtureCases), ByBehaviour());

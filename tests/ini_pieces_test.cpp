@@ -88,24 +88,26 @@ TEST_P(ReadBoundary, ALineCutBetweenTwoPiecesReadsAsAWholeOne)
 INSTANTIATE_TEST_SUITE_P(Reads, ReadBoundary, ::testing::ValuesIn(boundaryCases),
                          ByBehaviour());
 
-// A line that lies whole in what the parser is given is read from the
-// marks of its bytes, all else byte by byte: both must give the same
-// sections, names and fault on any input. Fed whole, nearly every line here
-// takes the first way; fed a byte at a time, every line takes the second.
-// The inputs are strung from the tokens that the rules turn on, names at
-// and past the length limit among them.
-TEST(TwoParsers, LinesReadWholeAndByteByByteGiveTheSameResult)
+// A line that lies whole in what the parser is given may be read faster
+// than one cut between two reads: both must give the same sections, names
+// and fault on any input. Given whole, nearly every line here lies whole;
+// given in pieces of a few bytes, nearly every line is cut, at each of its
+// bytes over the inputs. The inputs are strung from the tokens that the
+// rules turn on, names at and past the length limit among them.
+TEST(TwoParsers, LinesReadWholeAndInPiecesGiveTheSameResult)
 {
     const std::string tokens[] = {
         "k", "ab", " ", "\t", "=", " = ", "[", "]", ";", "#", "\n", "\n", "\n", "\r\n", "\r",
         "\0"s, "\xEF\xBB\xBF", "\xC3\xA4", "[s]\n", "k=v\n", "[ t ]", std::string(1003, 'n'),
         std::string(1004, 'n'), std::string(40, 'v')};
     std::mt19937 random(22); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    std::mt19937 cuts(122);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 4000; ++n) {
         std::string in;
         for (auto count = random() % 40; count > 0; --count)
             in += tokens[random() % std::size(tokens)];
-        ASSERT_EQ(fromText(in), inPieces(in, 1)) << testing::PrintToString(in);
+        ASSERT_EQ(fromText(in), OpenedWith(InPieces{in, piecesFor(cuts)}, kWithoutOptions).outcome())
+            << testing::PrintToString(in);
     }
 }
 

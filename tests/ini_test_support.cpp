@@ -8,14 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <unistd.h>
 
-#include "ini_document.h"
-#include "report.h"
-#include "text_input.h"
-
-using namespace std::string_literals;
+#include "ini_reading.h"
 
 Names entriesOf(IniHandle ini, const std::string &section)
 {
@@ -156,69 +151,55 @@ Outcome readAsText(const std::string &text, const std::string &section)
 
 std::string summary(IniStatus status, IniHandle ini, const IniError &error)
 {
-    if (status != INI_OK)
-        return error.message;
-    std::string all;
-    char section[INI_NAME_MAX + 1];
-    char entry[INI_NAME_MAX + 1];
-    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-        iniObject(ini, section);
-        all += "["s + section + "]";
-        iniObjectSeek(ini, section);
-        for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-            iniProperty(ini, entry);
-            all += " "s + entry;
-        }
-    }
+    std::string all = status == INI_OK ? shown(dumpOf(ini)) : error.message;
     iniFileClose(ini);
     return all;
 }
 
 std::string fromText(const std::string &in)
 {
-    IniHandle ini = nullptr;
-    IniError error;
-    const IniStatus status = iniFileOpenText(in.data(), in.size(), "test.ini", &ini, &error);
-    return summary(status, ini, error);
+    return OpenedWith(in, kWithoutOptions).outcome();
 }
-
-namespace {
-
-// Feeds in to the input stage `piece` bytes at a time: false at a fault.
-bool readInPieces(direrizi::Input &input, const std::string &in, std::size_t piece)
-{
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < in.size(); at += piece) {
-        const std::size_t n = std::min(piece, in.size() - at);
-        ok = input.feed(in.data() + at, in.data() + at + n);
-    }
-    return ok && input.finish();
-}
-
-} // namespace
 
 std::string inPieces(const std::string &in, std::size_t piece)
 {
-    auto file = std::make_unique<direrizi::Document>();
-    const auto input = direrizi::inputFor(*file, direrizi::ReadOptions());
-    if (!readInPieces(*input, in, piece)) {
-        const auto &f = input->failure();
-        return direrizi::located("test.ini", f.line, f.reason);
-    }
-    IniError none{};
-    return summary(INI_OK, direrizi::handleOf(file.release()), none);
+    return OpenedWith(InPieces{in, {piece}}, kWithoutOptions).outcome();
 }
 
-IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOptions &options,
-                       std::string &failure)
+std::vector<std::size_t> piecesFor(std::mt19937 &cuts)
 {
-    const direrizi::ReadOptions read = direrizi::readOptions(&options);
-    auto file = std::make_unique<direrizi::Document>(read);
-    const auto input = direrizi::inputFor(*file, read);
-    if (!readInPieces(*input, in, piece)) {
-        const auto &f = input->failure();
-        failure = direrizi::located("test.ini", f.line, f.reason);
-        return nullptr;
+    std::vector<std::size_t> sizes(61);
+    std::generate(sizes.begin(), sizes.end(), [&cuts] { return 1 + cuts() % 24; });
+    return sizes;
+}
+
+void PrintTo(const Value &v, std::ostream *out)
+{
+    *out << v.result << ":" << testing::PrintToString(v.text);
+}
+
+void PrintTo(const DumpedEntry &e, std::ostream *out)
+{
+    *out << testing::PrintToString(e.name) << "=";
+    PrintTo(e.value, out);
+}
+
+void PrintTo(const DumpedSection &s, std::ostream *out)
+{
+    *out << "[" << testing::PrintToString(s.name) << "]";
+    for (const DumpedEntry &e : s.entries) {
+        *out << " ";
+        PrintTo(e, out);
     }
-    return direrizi::handleOf(file.release());
+}
+
+void PrintTo(const Told &t, std::ostream *out)
+{
+    *out << "line " << t.line << ": " << t.reason;
+}
+
+// A rule of the API broken, as the shared reading saw it, fails the test.
+void contractBroken(const std::string &what)
+{
+    ADD_FAILURE() << what;
 }

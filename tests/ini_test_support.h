@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the INI layer's tests open it with and read it back by: handles
 // from text, temporary files and pipes, and a handle's sections and
-// entries as names or as one string.
+// entries as names or as one string. The open with options, the value read
+// and the dump they share with the fuzz targets are ini_reading.h's.
 #ifndef INI_TEST_SUPPORT_H
 #define INI_TEST_SUPPORT_H
 
@@ -9,10 +10,12 @@
 #include <functional>
 #include <future>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ini_reading.h"
 #include <direrizi/ini_file.h>
 
 using Names = std::vector<std::string>;
@@ -109,6 +112,10 @@ struct Outcome {
 };
 
 void PrintTo(const Outcome &o, std::ostream *out);
+void PrintTo(const Value &v, std::ostream *out);
+void PrintTo(const DumpedEntry &e, std::ostream *out);
+void PrintTo(const DumpedSection &s, std::ostream *out);
+void PrintTo(const Told &t, std::ostream *out);
 
 // The outcome of opening text as a file (its message naming test.ini) and
 // as text, with the entries of one section.
@@ -122,14 +129,15 @@ std::string summary(IniStatus status, IniHandle ini, const IniError &error);
 // The summary of input opened as text named test.ini.
 std::string fromText(const std::string &in);
 
-// Through the layer's input stage itself, in pieces of `piece` bytes: far
-// shorter ones than any read gives, so that each mark and character is cut
-// at each of its bytes.
+// The same from a descriptor that gives each read `piece` bytes: far
+// shorter ones than any read of a file or pipe gives, so that each line,
+// mark and character is cut at each of its bytes.
 std::string inPieces(const std::string &in, std::size_t piece);
 
-// The same for an open with options, through the parser they choose: the
-// handle, or nullptr with failure set to the message an open would give.
-IniHandle openInPieces(const std::string &in, std::size_t piece, const IniOptions &options,
-                       std::string &failure);
+// Sizes of pieces from 1 to 24 bytes, for InPieces to take in turn, drawn
+// for each of many random inputs (from a generator of their own, so that
+// the inputs stay those drawn without pieces): the lines cut at every few
+// bytes, in few enough reads that thousands of inputs stay quick.
+std::vector<std::size_t> piecesFor(std::mt19937 &cuts);
 
 #endif

@@ -121,7 +121,7 @@ constexpr std::size_t kBlankLines = std::size_t{1} << 20;
 
 enum class Source { File, Pipe };
 
-struct Value {
+struct KeptValue {
     std::string section;
     std::string name;
     Runs text;
@@ -133,7 +133,7 @@ struct MemoryCase {
     Source source;
     Runs input;
     std::vector<std::pair<std::string, Names>> sections; // each listed, in file order
-    std::vector<Value> values; // every entry's, when they are kept
+    std::vector<KeptValue> values; // every entry's, when they are kept
 };
 
 void PrintTo(const MemoryCase &c, std::ostream *out)
@@ -145,13 +145,13 @@ constexpr uint32_t kPython = INI_DIALECT_PYTHON | INI_KEEP_VALUES;
 
 const Runs kOneLongLine = {plain("[s]\nv = "), longLine(32 * kMiB), plain("\n")};
 const std::vector<std::pair<std::string, Names>> kSectionOfV = {{"s", {"v"}}};
-const std::vector<Value> kValueOfLongLine = {{"s", "v", {longLine(32 * kMiB)}}};
+const std::vector<KeptValue> kValueOfLongLine = {{"s", "v", {longLine(32 * kMiB)}}};
 
 const std::vector<std::pair<std::string, Names>> kFollowed = {{"s", {"v", "w", "x"}},
                                                               {"t", {"y"}}};
-const Value kW{"s", "w", {plain("1")}};
-const Value kX{"s", "x", {plain("2")}};
-const Value kY{"t", "y", {plain("3")}};
+const KeptValue kW{"s", "w", {plain("1")}};
+const KeptValue kX{"s", "x", {plain("2")}};
+const KeptValue kY{"t", "y", {plain("3")}};
 const Run kFollowers = plain("w = 1\nx = 2\n[t]\ny = 3\n");
 
 const MemoryCase valueCases[] = {
@@ -262,7 +262,7 @@ std::size_t boundOf(const MemoryCase &c)
                                     return sum + name.size() + perEntry;
                                 });
     return std::accumulate(c.values.begin(), c.values.end(), bytes,
-                           [](std::size_t sum, const Value &value) {
+                           [](std::size_t sum, const KeptValue &value) {
                                return sum + lengthOf(value.text);
                            });
 }
@@ -287,20 +287,15 @@ bool resetPeak()
     return reset && statusBytes("VmHWM:") != 0;
 }
 
-std::string valueFault(IniHandle ini, const Value &value)
+std::string valueFault(IniHandle ini, const KeptValue &value)
 {
     const std::string want = joined(value.text);
     const std::string where = "[" + value.section + "] " + value.name + ": ";
-    const char *section = value.section.c_str();
-    const char *name = value.name.c_str();
-    const int32_t need = iniValueLookup(ini, section, name, nullptr, 0);
-    if (need < 1 || static_cast<std::size_t>(need) != want.size() + 1)
-        return where + "needs " + std::to_string(need) + " bytes, not " +
+    const Value got = lookedUp(ini, value.section, value.name);
+    if (got.result < 1 || static_cast<std::size_t>(got.result) != want.size() + 1)
+        return where + "needs " + std::to_string(got.result) + " bytes, not " +
                std::to_string(want.size() + 1) + "\n";
-    std::vector<char> got(static_cast<std::size_t>(need), 'x');
-    if (iniValueLookup(ini, section, name, got.data(), need) != need || got.back() != '\0')
-        return where + "not given whole\n";
-    const auto differ = std::mismatch(want.begin(), want.end(), got.begin());
+    const auto differ = std::mismatch(want.begin(), want.end(), got.text.begin());
     if (differ.first != want.end())
         return where + "differs from byte " + std::to_string(differ.first - want.begin()) + "\n";
     return "";
@@ -323,7 +318,7 @@ std::string faultsOf(IniHandle ini, const MemoryCase &c)
     }
     if (sectionsOf(ini) != sections)
         faults += "other sections listed\n";
-    for (const Value &value : c.values)
+    for (const KeptValue &value : c.values)
         faults += valueFault(ini, value);
     return faults;
 }

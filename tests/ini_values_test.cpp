@@ -24,71 +24,22 @@ namespace {
 
 using namespace std::string_literals;
 
-// A handle opened from text named test.ini with options, closed with it.
-struct OpenedWith {
-    IniHandle ini = nullptr;
-    IniError error{};
-    IniStatus status;
-
-    OpenedWith(const std::string &text, const IniOptions &options)
-        : status(iniFileOpenTextWith(text.data(), text.size(), "test.ini", &options, &ini,
-                                     &error))
-    {
-    }
-    OpenedWith(const std::string &text, uint32_t flags)
-        : OpenedWith(text, IniOptions{flags, nullptr, nullptr})
-    {
-    }
-    ~OpenedWith() { iniFileClose(ini); }
-    OpenedWith(const OpenedWith &) = delete;
-    OpenedWith &operator=(const OpenedWith &) = delete;
-};
-
-// The value under the cursor, or the status as text.
-std::string valueHere(IniHandle ini)
-{
-    const int32_t need = iniPropertyValue(ini, nullptr, 0);
-    if (need <= 0)
-        return "(" + std::to_string(need) + ")";
-    std::string value(static_cast<std::size_t>(need), 'x');
-    EXPECT_EQ(iniPropertyValue(ini, &value[0], need), need);
-    EXPECT_EQ(value.back(), '\0');
-    value.pop_back();
-    return value;
-}
-
-std::string lookedUp(IniHandle ini, const char *section, const char *name)
-{
-    const int32_t need = iniValueLookup(ini, section, name, nullptr, 0);
-    if (need <= 0)
-        return "(" + std::to_string(need) + ")";
-    std::string value(static_cast<std::size_t>(need), 'x');
-    EXPECT_EQ(iniValueLookup(ini, section, name, &value[0], need), need);
-    value.pop_back();
-    return value;
-}
-
-// Every section, entry and value of a handle, in order, in one string.
-std::string withValues(IniHandle ini)
-{
-    std::string all;
-    char name[INI_NAME_MAX + 1];
-    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-        iniObject(ini, name);
-        all += "["s + name + "]";
-        iniObjectSeek(ini, name);
-        for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-            iniProperty(ini, name);
-            all += " "s + name + "=" + valueHere(ini);
-        }
-    }
-    return all;
-}
-
+// Every section, entry and value of a handle, or the open's message.
 std::string withValues(const std::string &text, uint32_t flags)
 {
-    const OpenedWith f(text, flags);
-    return f.status == INI_OK ? withValues(f.ini) : f.error.message;
+    return OpenedWith(text, flags).outcome();
+}
+
+// The same with the values left out, as an open of names alone gives it.
+std::string namesOf(const OpenedWith &open)
+{
+    if (open.status() != INI_OK)
+        return open.error().message;
+    Dump names = open.dump();
+    for (DumpedSection &s : names)
+        for (DumpedEntry &e : s.entries)
+            e.value = {INI_VALUE_NOT_KEPT, ""};
+    return shown(names);
 }
 
 // The value calls' buffer contract, for one call and one valueSize:
@@ -122,20 +73,20 @@ TEST_P(ValueBuffer, HoldsWhatFitsBeforeANulAndTellsTheSizeNeeded)
 {
     const BufferCase &c = GetParam();
     const OpenedWith f("[s]\nk = abc\n", INI_KEEP_VALUES);
-    ASSERT_EQ(f.status, INI_OK) << f.error.message;
-    ASSERT_EQ(iniObjectSeek(f.ini, "s"), 1);
-    const std::size_t shown = c.valueSize > 0 ? static_cast<std::size_t>(c.valueSize) : 0;
+    ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+    ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
+    const std::size_t written = c.valueSize > 0 ? static_cast<std::size_t>(c.valueSize) : 0;
     using Call = std::function<int32_t(char *, int32_t)>;
     const std::pair<const char *, Call> calls[] = {
-        {"iniPropertyValue", [&](char *v, int32_t n) { return iniPropertyValue(f.ini, v, n); }},
+        {"iniPropertyValue", [&](char *v, int32_t n) { return iniPropertyValue(f.handle(), v, n); }},
         {"iniValueLookup",
-         [&](char *v, int32_t n) { return iniValueLookup(f.ini, "s", "k", v, n); }},
+         [&](char *v, int32_t n) { return iniValueLookup(f.handle(), "s", "k", v, n); }},
     };
     for (const auto &[name, call] : calls) {
         std::string buffer(16, '#');
         EXPECT_EQ(call(&buffer[0], c.valueSize), c.result) << name;
-        EXPECT_EQ(buffer.substr(0, shown), c.written) << name;
-        EXPECT_EQ(buffer.substr(shown), std::string(16 - shown, '#'))
+        EXPECT_EQ(buffer.substr(0, written), c.written) << name;
+        EXPECT_EQ(buffer.substr(written), std::string(16 - written, '#'))
             << name << " wrote past valueSize";
         // With nothing to write, no buffer is needed.
         if (c.valueSize <= 0) {
@@ -154,8 +105,8 @@ TEST(ValueStatus, NoValueMissingAndNotKeptAreToldApartFromAnEmptyValue)
     const std::string text = "[s]\nempty =\nbare\n";
     const OpenedWith kept(text, INI_KEEP_VALUES | INI_BARE_NAMES);
     const OpenedWith names(text, INI_BARE_NAMES);
-    ASSERT_EQ(kept.status, INI_OK) << kept.error.message;
-    ASSERT_EQ(names.status, INI_OK) << names.error.message;
+    ASSERT_EQ(kept.status(), INI_OK) << kept.error().message;
+    ASSERT_EQ(names.status(), INI_OK) << names.error().message;
     const struct {
         const char *behaviour;
         IniHandle ini;
@@ -163,11 +114,11 @@ TEST(ValueStatus, NoValueMissingAndNotKeptAreToldApartFromAnEmptyValue)
         const char *name;
         int32_t result;
     } cases[] = {
-        {"an empty value", kept.ini, "s", "empty", 1},
-        {"a bare name", kept.ini, "s", "bare", INI_VALUE_NONE},
-        {"no such name", kept.ini, "s", "other", INI_VALUE_MISSING},
-        {"no such section", kept.ini, "t", "empty", INI_VALUE_MISSING},
-        {"a handle without values", names.ini, "s", "empty", INI_VALUE_NOT_KEPT},
+        {"an empty value", kept.handle(), "s", "empty", 1},
+        {"a bare name", kept.handle(), "s", "bare", INI_VALUE_NONE},
+        {"no such name", kept.handle(), "s", "other", INI_VALUE_MISSING},
+        {"no such section", kept.handle(), "t", "empty", INI_VALUE_MISSING},
+        {"a handle without values", names.handle(), "s", "empty", INI_VALUE_NOT_KEPT},
     };
     for (const auto &c : cases) {
         char buffer[4] = {'#', '#', '#', '#'};
@@ -178,16 +129,16 @@ TEST(ValueStatus, NoValueMissingAndNotKeptAreToldApartFromAnEmptyValue)
     }
 
     // The cursor: before any seek, on each entry, and past the end.
-    EXPECT_EQ(iniPropertyValue(kept.ini, nullptr, 0), INI_VALUE_MISSING);
-    ASSERT_EQ(iniObjectSeek(kept.ini, "s"), 1);
-    EXPECT_EQ(iniPropertyValue(kept.ini, nullptr, 0), 1);
-    iniPropertyNext(kept.ini);
-    EXPECT_EQ(iniPropertyValue(kept.ini, nullptr, 0), INI_VALUE_NONE);
-    iniPropertyNext(kept.ini);
-    ASSERT_EQ(iniPropertyEOL(kept.ini), 1);
-    EXPECT_EQ(iniPropertyValue(kept.ini, nullptr, 0), INI_VALUE_MISSING);
-    ASSERT_EQ(iniObjectSeek(names.ini, "s"), 1);
-    EXPECT_EQ(iniPropertyValue(names.ini, nullptr, 0), INI_VALUE_NOT_KEPT);
+    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_MISSING);
+    ASSERT_EQ(iniObjectSeek(kept.handle(), "s"), 1);
+    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), 1);
+    iniPropertyNext(kept.handle());
+    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_NONE);
+    iniPropertyNext(kept.handle());
+    ASSERT_EQ(iniPropertyEOL(kept.handle()), 1);
+    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_MISSING);
+    ASSERT_EQ(iniObjectSeek(names.handle(), "s"), 1);
+    EXPECT_EQ(iniPropertyValue(names.handle(), nullptr, 0), INI_VALUE_NOT_KEPT);
 }
 
 // What a value is, in the default format: the text after the first '=',
@@ -210,11 +161,11 @@ TEST(DefaultValues, AreTheTrimmedTextAfterTheFirstEquals)
 TEST(ValueLookup, GivesTheLastRepeatAcrossTheSectionsRuns)
 {
     const OpenedWith f("[s]\nk=1\nk=2\n[t]\nk=t\n[s]\nj=0\nk=3\n[t]\n", INI_KEEP_VALUES);
-    ASSERT_EQ(f.status, INI_OK) << f.error.message;
-    EXPECT_EQ(withValues(f.ini), "[s] k=1 k=2 j=0 k=3[t] k=t");
-    EXPECT_EQ(lookedUp(f.ini, "s", "k"), "3");
-    EXPECT_EQ(lookedUp(f.ini, "t", "k"), "t");
-    EXPECT_EQ(lookedUp(f.ini, "s", "j"), "0");
+    ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+    EXPECT_EQ(shown(dumpOf(f.handle())), "[s] k=1 k=2 j=0 k=3[t] k=t");
+    EXPECT_EQ(lookedUp(f.handle(), "s", "k"), (Value{2, "3"}));
+    EXPECT_EQ(lookedUp(f.handle(), "t", "k"), (Value{2, "t"}));
+    EXPECT_EQ(lookedUp(f.handle(), "s", "j"), (Value{2, "0"}));
 }
 
 // Neither value call moves the section walk, the current object or the
@@ -222,23 +173,23 @@ TEST(ValueLookup, GivesTheLastRepeatAcrossTheSectionsRuns)
 TEST(ValueCalls, MoveNoCursor)
 {
     const OpenedWith f("[s]\na=1\nb=2\n[t]\nc=3\n", INI_KEEP_VALUES);
-    ASSERT_EQ(f.status, INI_OK) << f.error.message;
-    iniObjectFirst(f.ini);
-    iniObjectNext(f.ini); // the walk on t
-    ASSERT_EQ(iniObjectSeek(f.ini, "s"), 1);
-    iniPropertyNext(f.ini); // the cursor on b
+    ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+    iniObjectFirst(f.handle());
+    iniObjectNext(f.handle()); // the walk on t
+    ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
+    iniPropertyNext(f.handle()); // the cursor on b
     char buffer[8];
-    EXPECT_EQ(iniValueLookup(f.ini, "t", "c", buffer, sizeof buffer), 2);
-    EXPECT_EQ(iniValueLookup(f.ini, "s", "a", buffer, sizeof buffer), 2);
-    EXPECT_EQ(iniPropertyValue(f.ini, buffer, sizeof buffer), 2);
+    EXPECT_EQ(iniValueLookup(f.handle(), "t", "c", buffer, sizeof buffer), 2);
+    EXPECT_EQ(iniValueLookup(f.handle(), "s", "a", buffer, sizeof buffer), 2);
+    EXPECT_EQ(iniPropertyValue(f.handle(), buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "2");
     char name[INI_NAME_MAX + 1];
-    iniProperty(f.ini, name);
+    iniProperty(f.handle(), name);
     EXPECT_STREQ(name, "b");
-    iniObject(f.ini, name);
+    iniObject(f.handle(), name);
     EXPECT_STREQ(name, "t");
-    iniPropertyFirst(f.ini); // still in s
-    iniProperty(f.ini, name);
+    iniPropertyFirst(f.handle()); // still in s
+    iniProperty(f.handle(), name);
     EXPECT_STREQ(name, "a");
 }
 
@@ -262,9 +213,9 @@ TEST(LongValues, AreKeptWholeAcrossReadsAndChunks)
     IniHandle ini = nullptr;
     IniError error{};
     ASSERT_EQ(iniFileOpenWith(file.path(), &options, &ini, &error), INI_OK) << error.message;
-    EXPECT_EQ(lookedUp(ini, "s", "long"), oneLine);
-    EXPECT_EQ(lookedUp(ini, "s", "many"), joined);
-    EXPECT_EQ(lookedUp(ini, "s", "after"), "1");
+    EXPECT_EQ(lookedUp(ini, "s", "long").text, oneLine);
+    EXPECT_EQ(lookedUp(ini, "s", "many").text, joined);
+    EXPECT_EQ(lookedUp(ini, "s", "after"), (Value{2, "1"}));
     iniFileClose(ini);
 }
 
@@ -276,22 +227,22 @@ TEST(IgnoreCase, MatchesAsciiCaseOnlyAndMergesSections)
     const std::string text = "[Files]\nName=1\n[FILES]\nother=2\n[\xC3\x84]\n[\xC3\xA4]\n"
                              "[files ZZ]\nNAME=3\n";
     const OpenedWith folded(text, INI_IGNORE_CASE | INI_KEEP_VALUES);
-    ASSERT_EQ(folded.status, INI_OK) << folded.error.message;
-    EXPECT_EQ(sectionsOf(folded.ini), (Names{"Files", "\xC3\x84", "\xC3\xA4", "files ZZ"}));
-    EXPECT_EQ(iniObjectSeek(folded.ini, "fILES"), 1);
-    EXPECT_EQ(entriesOf(folded.ini, "files"), (Names{"Name", "other"}));
-    EXPECT_EQ(iniObjectMeasure(folded.ini, "FILES"), 11);
-    EXPECT_EQ(lookedUp(folded.ini, "fIlEs", "nAmE"), "1");
-    EXPECT_EQ(lookedUp(folded.ini, "FILES zz", "name"), "3");
-    EXPECT_EQ(iniObjectSeek(folded.ini, "files z"), 0);
-    EXPECT_EQ(iniObjectSeek(folded.ini, "\xC3\xA4"), 1);
+    ASSERT_EQ(folded.status(), INI_OK) << folded.error().message;
+    EXPECT_EQ(sectionsOf(folded.handle()), (Names{"Files", "\xC3\x84", "\xC3\xA4", "files ZZ"}));
+    EXPECT_EQ(iniObjectSeek(folded.handle(), "fILES"), 1);
+    EXPECT_EQ(entriesOf(folded.handle(), "files"), (Names{"Name", "other"}));
+    EXPECT_EQ(iniObjectMeasure(folded.handle(), "FILES"), 11);
+    EXPECT_EQ(lookedUp(folded.handle(), "fIlEs", "nAmE"), (Value{2, "1"}));
+    EXPECT_EQ(lookedUp(folded.handle(), "FILES zz", "name"), (Value{2, "3"}));
+    EXPECT_EQ(iniObjectSeek(folded.handle(), "files z"), 0);
+    EXPECT_EQ(iniObjectSeek(folded.handle(), "\xC3\xA4"), 1);
 
     const OpenedWith exact(text, INI_KEEP_VALUES);
-    ASSERT_EQ(exact.status, INI_OK) << exact.error.message;
-    EXPECT_EQ(sectionsOf(exact.ini).size(), 5U);
-    EXPECT_EQ(iniObjectSeek(exact.ini, "files"), 0);
-    EXPECT_EQ(iniObjectMeasure(exact.ini, "FILES"), 6);
-    EXPECT_EQ(lookedUp(exact.ini, "Files", "name"), "(-1)");
+    ASSERT_EQ(exact.status(), INI_OK) << exact.error().message;
+    EXPECT_EQ(sectionsOf(exact.handle()).size(), 5U);
+    EXPECT_EQ(iniObjectSeek(exact.handle(), "files"), 0);
+    EXPECT_EQ(iniObjectMeasure(exact.handle(), "FILES"), 6);
+    EXPECT_EQ(lookedUp(exact.handle(), "Files", "name").result, INI_VALUE_MISSING);
 }
 
 // Sections that differ only in case, many enough that the index's buckets
@@ -303,17 +254,10 @@ TEST(IgnoreCase, HoldsAcrossTheIndexGrowing)
         text += "[Section" + std::to_string(i) + "]\nk=1\n[SECTION" + std::to_string(i) +
                 "]\nk=2\n";
     const OpenedWith f(text, INI_IGNORE_CASE);
-    ASSERT_EQ(f.status, INI_OK) << f.error.message;
-    EXPECT_EQ(sectionsOf(f.ini).size(), 3000U);
+    ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+    EXPECT_EQ(sectionsOf(f.handle()).size(), 3000U);
     for (int i = 0; i < 3000; i += 7)
-        EXPECT_EQ(iniObjectMeasure(f.ini, ("section" + std::to_string(i)).c_str()), 4) << i;
-}
-
-using Told = std::vector<std::pair<int32_t, std::string>>;
-
-void tell(void *context, int32_t line, const char *reason)
-{
-    static_cast<Told *>(context)->emplace_back(line, reason);
+        EXPECT_EQ(iniObjectMeasure(f.handle(), ("section" + std::to_string(i)).c_str()), 4) << i;
 }
 
 // Each kind of bad line of each dialect is skipped and told, in file
@@ -329,7 +273,7 @@ TEST(SkipBadLines, TellsEachLineAndItsReasonAndReadsOn)
         const char *dialect;
         uint32_t flags;
         std::string text;
-        Told told;
+        std::vector<Told> told;
         std::string read;
     } cases[] = {
         {"default", 0,
@@ -356,21 +300,24 @@ TEST(SkipBadLines, TellsEachLineAndItsReasonAndReadsOn)
          "[s] b=(0) c=3"},
     };
     for (const auto &c : cases) {
-        Told told;
-        const IniOptions options{c.flags | INI_SKIP_BAD_LINES | INI_KEEP_VALUES, tell, &told};
-        const OpenedWith f(c.text, options);
-        ASSERT_EQ(f.status, INI_OK) << c.dialect << ": " << f.error.message;
-        EXPECT_EQ(told, c.told) << c.dialect;
-        EXPECT_EQ(withValues(f.ini), c.read) << c.dialect;
+        const OpenedWith f(c.text, c.flags | INI_SKIP_BAD_LINES | INI_KEEP_VALUES);
+        ASSERT_EQ(f.status(), INI_OK) << c.dialect << ": " << f.error().message;
+        EXPECT_EQ(f.told(), c.told) << c.dialect;
+        EXPECT_EQ(shown(dumpOf(f.handle())), c.read) << c.dialect;
         // Without the option, the first of them fails the open (the
         // default format's through the default open).
-        const OpenedWith strict(c.text, c.flags);
-        EXPECT_EQ(strict.status, INI_ERROR_SYNTAX) << c.dialect;
-        EXPECT_EQ(strict.error.line, c.told.front().first) << c.dialect;
-        EXPECT_EQ(strict.error.reason, c.told.front().second) << c.dialect;
+        const OpenedWith strict(c.text, c.flags == 0 ? kWithoutOptions : c.flags);
+        EXPECT_EQ(strict.status(), INI_ERROR_SYNTAX) << c.dialect;
+        EXPECT_EQ(strict.error().line, c.told.front().line) << c.dialect;
+        EXPECT_EQ(strict.error().reason, c.told.front().reason) << c.dialect;
         // Nobody need listen.
-        const OpenedWith unheard(c.text, IniOptions{c.flags | INI_SKIP_BAD_LINES, nullptr, nullptr});
-        EXPECT_EQ(unheard.status, INI_OK) << c.dialect;
+        const IniOptions unheard{c.flags | INI_SKIP_BAD_LINES, nullptr, nullptr};
+        IniHandle ini = nullptr;
+        EXPECT_EQ(iniFileOpenTextWith(c.text.data(), c.text.size(), "test.ini", &unheard, &ini,
+                                      nullptr),
+                  INI_OK)
+            << c.dialect;
+        iniFileClose(ini);
     }
 }
 
@@ -392,14 +339,13 @@ TEST(SkipBadLines, StillEndsTheOpenAtANulOrAnEncodingFault)
     };
     for (const auto &c : cases) {
         for (const uint32_t dialect : {0U, unsigned{INI_DIALECT_PYTHON}}) {
-            Told told;
-            const OpenedWith f(c.text, IniOptions{dialect | INI_SKIP_BAD_LINES, tell, &told});
-            EXPECT_EQ(f.status, INI_ERROR_SYNTAX) << c.behaviour;
-            EXPECT_EQ(f.ini, nullptr) << c.behaviour;
-            EXPECT_EQ(f.error.line, c.line) << c.behaviour;
-            EXPECT_STREQ(f.error.reason, c.reason) << c.behaviour;
-            ASSERT_EQ(told.size(), 1U) << c.behaviour;
-            EXPECT_EQ(told[0].first, 2) << c.behaviour;
+            const OpenedWith f(c.text, dialect | INI_SKIP_BAD_LINES);
+            EXPECT_EQ(f.status(), INI_ERROR_SYNTAX) << c.behaviour;
+            EXPECT_EQ(f.handle(), nullptr) << c.behaviour;
+            EXPECT_EQ(f.error().line, c.line) << c.behaviour;
+            EXPECT_STREQ(f.error().reason, c.reason) << c.behaviour;
+            ASSERT_EQ(f.told().size(), 1U) << c.behaviour;
+            EXPECT_EQ(f.told()[0].line, 2) << c.behaviour;
         }
     }
 }
@@ -479,31 +425,26 @@ TEST(ContinuationHint, IsGivenForALineDeeperThanTheEntryBefore)
 }
 
 // The open with options reads the default format as the default open does:
-// the same sections, names and first fault, whole or a byte at a time, on
-// inputs strung from the tokens that the rules turn on.
+// the same sections, names and first fault, whole or in pieces of a few
+// bytes, on inputs strung from the tokens that the rules turn on.
 TEST(TwoParsers, TheOpenWithValuesReadsTheDefaultFormatAsTheDefaultOpen)
 {
     const std::string tokens[] = {
         "k", "ab", " ", "\t", "=", " = ", "[", "]", ";", "#", "\n", "\n", "\n", "\r\n", "\r",
         "\0"s, "\xEF\xBB\xBF", "\xC3\xA4", "[s]\n", "k=v\n", "[ t ]", "  ",
         std::string(INI_NAME_MAX, 'n'), std::string(INI_NAME_MAX + 1, 'n')};
-    const IniOptions options{INI_KEEP_VALUES, nullptr, nullptr};
     std::mt19937 random(26); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    std::mt19937 cuts(126);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 3000; ++n) {
         std::string in;
         for (auto count = random() % 40; count > 0; --count)
             in += tokens[random() % std::size(tokens)];
         const std::string expected = fromText(in);
-        IniHandle ini = nullptr;
-        IniError error{};
-        const IniStatus status =
-            iniFileOpenTextWith(in.data(), in.size(), "test.ini", &options, &ini, &error);
-        ASSERT_EQ(summary(status, ini, error), expected) << testing::PrintToString(in);
-        std::string failure;
-        ini = openInPieces(in, 1, options, failure);
+        ASSERT_EQ(namesOf(OpenedWith(in, INI_KEEP_VALUES)), expected)
+            << testing::PrintToString(in);
         const std::string whole = withValues(in, INI_KEEP_VALUES);
-        ASSERT_EQ(ini == nullptr ? failure : withValues(ini), whole) << testing::PrintToString(in);
-        iniFileClose(ini);
+        ASSERT_EQ(OpenedWith(InPieces{in, piecesFor(cuts)}, INI_KEEP_VALUES).outcome(), whole)
+            << testing::PrintToString(in);
     }
 }
 
@@ -525,21 +466,15 @@ TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
                                      INI_SKIP_BAD_LINES,
                                  INI_DIALECT_PYTHON | INI_SKIP_BAD_LINES};
     std::mt19937 random(27); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    std::mt19937 cuts(127);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 3000; ++n) {
         std::string in = "[s]\n";
         for (auto count = random() % 40; count > 0; --count)
             in += tokens[random() % std::size(tokens)];
         const uint32_t flags = flagSets[static_cast<std::size_t>(n) % std::size(flagSets)];
-        const IniOptions options{flags, nullptr, nullptr};
         const std::string whole = withValues(in, flags);
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
-            std::string failure;
-            IniHandle ini = openInPieces(in, piece, options, failure);
-            ASSERT_EQ(ini == nullptr ? failure : withValues(ini), whole)
-                << "pieces of " << piece << ", flags " << flags << ": "
-                << testing::PrintToString(in);
-            iniFileClose(ini);
-        }
+        ASSERT_EQ(OpenedWith(InPieces{in, piecesFor(cuts)}, flags).outcome(), whole)
+            << "flags " << flags << ": " << testing::PrintToString(in);
     }
 }
 
@@ -548,13 +483,11 @@ TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
 // it, and nothing past its end is read.
 TEST(DefaultValues, AreEmptyForALineThatEndsAtItsEquals)
 {
-    const IniOptions options{INI_KEEP_VALUES | INI_SKIP_BAD_LINES, nullptr, nullptr};
-    for (const char *text : {"[s]\nzz zzzzz\nk=", "[s]\nzz zzzzz\nk=\n", "[s]\nz\tzzzz\nk =\n"}) {
-        std::string failure;
-        IniHandle ini = openInPieces(text, 1, options, failure);
-        ASSERT_NE(ini, nullptr) << failure;
-        EXPECT_EQ(withValues(ini), "[s] k=") << testing::PrintToString(text);
-        iniFileClose(ini);
+    for (const std::string text :
+         {"[s]\nzz zzzzz\nk=", "[s]\nzz zzzzz\nk=\n", "[s]\nz\tzzzz\nk =\n"}) {
+        const OpenedWith f(InPieces{text, {1}}, INI_KEEP_VALUES | INI_SKIP_BAD_LINES);
+        ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+        EXPECT_EQ(shown(f.dump()), "[s] k=") << testing::PrintToString(text);
     }
 }
 
@@ -564,18 +497,14 @@ TEST(DefaultValues, AreEmptyForALineThatEndsAtItsEquals)
 // put its end at each byte near a chunk's end, where it must still fit.
 TEST(TwoParsers, ABareNameReadAByteAtATimeFitsWhereItWasGathered)
 {
-    const IniOptions options{INI_KEEP_VALUES | INI_BARE_NAMES, nullptr, nullptr};
+    const uint32_t flags = INI_KEEP_VALUES | INI_BARE_NAMES;
     std::string entries = "[s]\n";
     for (int i = 0; i < 575; ++i)
         entries += "a=b\n";
     for (std::size_t filler = 0; filler <= 60; ++filler) {
         const std::string text = entries + "v=" + std::string(filler, 'x') + "\nbare\nz=1\n";
-        const std::string whole = withValues(text, options.flags);
-        std::string failure;
-        IniHandle ini = openInPieces(text, 1, options, failure);
-        ASSERT_NE(ini, nullptr) << failure;
-        EXPECT_EQ(withValues(ini), whole) << "a value of " << filler << " bytes before";
-        iniFileClose(ini);
+        EXPECT_EQ(OpenedWith(InPieces{text, {1}}, flags).outcome(), withValues(text, flags))
+            << "a value of " << filler << " bytes before";
     }
 }
 
@@ -590,12 +519,8 @@ TEST(GatheredLines, AnEntryThatOpensARunLandsWhereItWasGathered)
     for (const uint32_t flags : {INI_KEEP_VALUES, INI_KEEP_VALUES | INI_DIALECT_PYTHON})
         for (std::size_t filler = 0; filler <= 90; ++filler) {
             const std::string text = entries + "v=" + std::string(filler, 'x') + "\n[t]\nw=1\n";
-            std::string failure;
-            IniHandle ini = openInPieces(text, 1, {flags, nullptr, nullptr}, failure);
-            ASSERT_NE(ini, nullptr) << failure;
-            EXPECT_EQ(withValues(ini), withValues(text, flags))
+            EXPECT_EQ(OpenedWith(InPieces{text, {1}}, flags).outcome(), withValues(text, flags))
                 << "flags " << flags << ", a value of " << filler << " bytes before";
-            iniFileClose(ini);
         }
 }
 
@@ -609,11 +534,8 @@ TEST(LastLine, EndingInACarriageReturnIsRefusedByEveryOpen)
     for (const uint32_t flags : {INI_KEEP_VALUES, INI_BARE_NAMES, INI_DIALECT_PYTHON,
                                  INI_DIALECT_PYTHON | INI_KEEP_VALUES}) {
         EXPECT_EQ(withValues(text, flags), expected) << "flags " << flags;
-        std::string failure;
-        IniHandle ini = openInPieces(text, 1, {flags, nullptr, nullptr}, failure);
-        EXPECT_EQ(ini, nullptr);
-        EXPECT_EQ(failure, expected) << "flags " << flags << ", a byte at a time";
-        iniFileClose(ini);
+        EXPECT_EQ(OpenedWith(InPieces{text, {1}}, flags).outcome(), expected)
+            << "flags " << flags << ", a byte at a time";
     }
 }
 

@@ -10,7 +10,8 @@
 # compares its exit status, the exact bytes of stdout (as printf %b reads
 # them; - for none to compare, as when OUT sends stdout elsewhere) and a
 # text that stderr must hold ('' for an empty stderr; with WHOLE_LINE=1, a
-# whole line of it). IN, if set, is the case's standard input; OUT, where
+# whole line of it; with WHOLE_ERR=1, all of it, as printf %b reads it).
+# IN, if set, is the case's standard input; OUT, where
 # stdout goes; WRAP, a command put before the tool's (split at blanks).
 # NATIVE=1 marks a case that memcheck cannot run, skipped under it.
 # result NAME WHY counts a case checked otherwise: WHY is empty when it
@@ -44,7 +45,10 @@ check() { # check NAME STATUS STDOUT STDERR -- ARGS...
         printf '%b' "$want_out" >"$work/want"
         cmp -s "$work/out" "$work/want" || why="$why; stdout differs: $(od -c "$work/out" | head -5)"
     fi
-    if [ -z "$want_err" ]; then
+    if [ -n "${WHOLE_ERR:-}" ]; then
+        printf '%b' "$want_err" >"$work/want_err"
+        cmp -s "$work/err" "$work/want_err" || why="$why; stderr: $(cat "$work/err")"
+    elif [ -z "$want_err" ]; then
         [ -s "$work/err" ] && why="$why; unexpected stderr: $(cat "$work/err")"
     else
         grep -qF${WHOLE_LINE:+x} -- "$want_err" "$work/err" || why="$why; stderr lacks '$want_err': $(cat "$work/err")"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ini_reading.h"
 #include <direrizi/ini_file.h>
 
 namespace direrizi {
@@ -39,28 +40,13 @@ std::string quoted(const std::string &text)
     return out + "\"";
 }
 
-template <class Call> std::string valueBy(Call call)
+std::string json(const Value &value)
 {
-    const int32_t need = call(nullptr, 0);
-    if (need == INI_VALUE_NONE)
+    if (value.result == INI_VALUE_NONE)
         return "null";
-    if (need < 0)
-        return std::to_string(need);
-    std::string text(static_cast<std::size_t>(need), '\0');
-    call(text.data(), need);
-    text.pop_back();
-    return quoted(text);
-}
-
-struct Told {
-    std::string lines;
-};
-
-void skipped(void *context, int32_t line, const char *reason)
-{
-    auto &told = *static_cast<Told *>(context);
-    told.lines += (told.lines.empty() ? "[" : ",[") + std::to_string(line) + "," +
-                  quoted(reason) + "]";
+    if (value.result < 0)
+        return std::to_string(value.result);
+    return quoted(value.text);
 }
 
 // Names the same under INI_IGNORE_CASE: ASCII letters whatever their case.
@@ -75,60 +61,51 @@ bool sameName(const std::string &a, const std::string &b, bool anyCase)
     return true;
 }
 
-std::string sectionOf(IniHandle ini, const std::string &section, bool anyCase)
+std::string sectionOf(IniHandle ini, const DumpedSection &section, bool anyCase)
 {
     std::string entries;
     std::string last;
     std::vector<std::string> seen;
-    char name[INI_NAME_MAX + 1];
-    iniObjectSeek(ini, section.c_str());
-    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-        iniProperty(ini, name);
-        const std::string value =
-            valueBy([ini](char *buffer, int32_t size) { return iniPropertyValue(ini, buffer, size); });
-        entries += (entries.empty() ? "[" : ",[") + quoted(name) + "," + value + "]";
+    for (const DumpedEntry &e : section.entries) {
+        entries += (entries.empty() ? "[" : ",[") + quoted(e.name) + "," + json(e.value) + "]";
         bool again = false;
         for (const std::string &s : seen)
-            again = again || sameName(s, name, anyCase);
+            again = again || sameName(s, e.name, anyCase);
         if (again)
             continue;
-        seen.emplace_back(name);
-        const std::string looked = valueBy([&](char *buffer, int32_t size) {
-            return iniValueLookup(ini, section.c_str(), name, buffer, size);
-        });
-        last += (last.empty() ? "[" : ",[") + quoted(name) + "," + looked + "]";
+        seen.push_back(e.name);
+        last += (last.empty() ? "[" : ",[") + quoted(e.name) + "," +
+                json(lookedUp(ini, section.name, e.name)) + "]";
     }
-    return "{\"name\":" + quoted(section) + ",\"entries\":[" + entries + "],\"last\":[" + last +
-           "]}";
+    return "{\"name\":" + quoted(section.name) + ",\"entries\":[" + entries + "],\"last\":[" +
+           last + "]}";
 }
 
 std::string readingOf(const std::string &path, uint32_t flags)
 {
-    Told told;
-    const IniOptions options{flags, skipped, &told};
-    IniHandle ini = nullptr;
-    IniError error{};
-    const IniStatus status = iniFileOpenWith(path.c_str(), &options, &ini, &error);
+    const OpenedWith open(FromPath{path.c_str()}, flags);
+    std::string told;
+    for (const Told &t : open.told())
+        told += (told.empty() ? "[" : ",[") + std::to_string(t.line) + "," + quoted(t.reason) + "]";
     std::string sections;
-    if (status == INI_OK) {
-        char name[INI_NAME_MAX + 1];
-        std::vector<std::string> names;
-        for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
-            iniObject(ini, name);
-            names.emplace_back(name);
-        }
-        for (const std::string &section : names)
-            sections += (sections.empty() ? "" : ",") +
-                        sectionOf(ini, section, (flags & INI_IGNORE_CASE) != 0);
-    }
-    iniFileClose(ini);
-    return "{\"status\":" + std::to_string(status) + ",\"line\":" + std::to_string(error.line) +
-           ",\"reason\":" + quoted(error.reason) + ",\"skipped\":[" + told.lines +
+    for (const DumpedSection &section : open.dump())
+        sections += (sections.empty() ? "" : ",") +
+                    sectionOf(open.handle(), section, open.has(INI_IGNORE_CASE));
+    return "{\"status\":" + std::to_string(open.status()) +
+           ",\"line\":" + std::to_string(open.error().line) +
+           ",\"reason\":" + quoted(open.error().reason) + ",\"skipped\":[" + told +
            "],\"sections\":[" + sections + "]}";
 }
 
 } // namespace
 } // namespace direrizi
+
+// A rule of the API broken ends the reader, failing the comparison.
+void contractBroken(const std::string &what)
+{
+    std::cerr << "ini_read: " << what << '\n';
+    std::exit(3);
+}
 
 int main(int argc, char **argv)
 {
