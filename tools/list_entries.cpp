@@ -152,15 +152,16 @@ class ValueWriter {
 public:
     ValueWriter(Output &out, IniHandle ini) : out_(out), ini_(ini), piece_(kValuePiece) {}
 
-    // Whether the entry under the property cursor has a value.
-    bool hasValue() const { return iniPropertyValuePart(ini_, 0, nullptr, 0) > 0; }
+    // What iniPropertyValuePart gives for the entry under the property
+    // cursor: the bytes of its value with a NUL, or 0 for none.
+    int32_t needed() const { return iniPropertyValuePart(ini_, 0, nullptr, 0); }
 
-    // Its value as printPart prints a text, read a piece at a time: twice
-    // when quoted, since the form of the quotes depends on all of it.
-    void write(const Shape &shape)
+    // The value of needed bytes, 1 or more, as printPart prints a text,
+    // read a piece at a time: twice when quoted, since the form of the
+    // quotes depends on all of it.
+    void write(int32_t needed, const Shape &shape)
     {
-        const int32_t needed = iniPropertyValuePart(ini_, 0, nullptr, 0);
-        const std::size_t length = needed > 0 ? static_cast<std::size_t>(needed - 1) : 0;
+        const auto length = static_cast<std::size_t>(needed - 1);
         if (!shape.escape) {
             eachPiece(length, [this](std::string_view piece) { out_.write(piece); });
             return;
@@ -201,9 +202,9 @@ void printEntry(Output &out, IniHandle ini, ValueWriter &values, const Shape &sh
     char name[INI_NAME_MAX + 1];
     iniProperty(ini, name);
     printPart(out, name, shape);
-    if (values.hasValue()) {
+    if (const int32_t needed = values.needed(); needed > 0) {
         out.write("=");
-        values.write(shape);
+        values.write(needed, shape);
     }
 }
 
@@ -340,8 +341,9 @@ int printValue(Streams &streams, IniHandle ini, const Options &options, const Sh
         if (!isWanted(name, options))
             continue;
         ++seen;
-        if ((options.mode == Options::Mode::GetAll || seen == count) && values.hasValue()) {
-            values.write(shape);
+        const int32_t needed = values.needed();
+        if ((options.mode == Options::Mode::GetAll || seen == count) && needed > 0) {
+            values.write(needed, shape);
             streams.out.write(shape.end);
         }
     }

@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <direrizi/ini_file.h>
@@ -189,31 +191,30 @@ const option kLongOptions[] = {
 struct ModeOption {
     int code;
     Options::Mode mode;
-    const char *name;
 };
 const ModeOption kModeOptions[] = {
-    {kSections, Options::Mode::Sections, "--sections"},
-    {kValues, Options::Mode::Values, "--values"},
-    {kGet, Options::Mode::Get, "--get"},
-    {kGetAll, Options::Mode::GetAll, "--get-all"},
-    {kList, Options::Mode::Everything, "--list"},
+    {kSections, Options::Mode::Sections}, {kValues, Options::Mode::Values},
+    {kGet, Options::Mode::Get},           {kGetAll, Options::Mode::GetAll},
+    {kList, Options::Mode::Everything},
 };
 
 const ModeOption *modeOf(int code)
 {
-    for (const ModeOption &option : kModeOptions)
-        if (option.code == code)
-            return &option;
-    return nullptr;
+    const auto *found = std::find_if(std::begin(kModeOptions), std::end(kModeOptions),
+                                     [code](const ModeOption &option) { return option.code == code; });
+    return found == std::end(kModeOptions) ? nullptr : found;
 }
 
-// The option that names a mode, for messages.
-const char *modeOption(Options::Mode mode)
+// The option that names a mode, for messages, as getopt_long's table has it.
+std::string modeOption(Options::Mode mode)
 {
-    for (const ModeOption &option : kModeOptions)
-        if (option.mode == mode)
-            return option.name;
-    return "";
+    const auto *found = std::find_if(std::begin(kModeOptions), std::end(kModeOptions),
+                                     [mode](const ModeOption &option) { return option.mode == mode; });
+    if (found == std::end(kModeOptions))
+        return "";
+    const auto *named = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
+                                     [found](const option &o) { return o.val == found->code; });
+    return std::string("--") + named->name;
 }
 
 } // namespace
@@ -297,19 +298,19 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
 
     const Options::Mode mode = options.mode;
     if (otherMode != Options::Mode::List)
-        return refuse(std::string(modeOption(mode)) + " takes no " + modeOption(otherMode));
+        return refuse(modeOption(mode) + " takes no " + modeOption(otherMode));
     if (mode != Options::Mode::List) {
         // They shape a list, and the other modes print none.
         for (const auto &[given, option] : {std::pair{sizeText != nullptr, "--size"},
                                             std::pair{startText != nullptr, "--start"},
                                             std::pair{options.raw, "--raw"}})
             if (given)
-                return refuse(std::string(modeOption(mode)) + " takes no " + option);
+                return refuse(modeOption(mode) + " takes no " + option);
     }
     // Only a value looked up can be missing.
     if (options.defaultValue && mode != Options::Mode::Get && mode != Options::Mode::GetAll)
         return refuse(mode == Options::Mode::List ? std::string("--default needs --get or --get-all")
-                                                  : std::string(modeOption(mode)) + " takes no --default");
+                                                  : modeOption(mode) + " takes no --default");
     // Raw bytes are the list as laid down: there is no name to escape.
     if (options.raw && options.names == Options::Names::Escape)
         return refuse("--raw takes no --escape");
