@@ -406,8 +406,7 @@ int finish(Streams &streams, int status)
     if (const int error = streams.out.close(); error != 0) {
         try {
             streams.note(std::string("write error: ") + std::strerror(error));
-        } catch (...) { // out of memory: the message is lost
-            streams.messageLost = true;
+        } catch (...) { // out of memory: the message is lost, and the status says it
         }
         status = kFailed;
     }
@@ -418,7 +417,8 @@ int finish(Streams &streams, int status)
 }
 
 // An allocation that failed, told as the open tells one: of FILE once it
-// is known. Should even the message find no memory, a fixed one is told.
+// is known. Should even the message find no memory, a fixed one is told;
+// the status is a failure whether or not it gets out.
 int outOfMemory(Streams &streams, const Options &options)
 {
     try {
@@ -426,8 +426,7 @@ int outOfMemory(Streams &streams, const Options &options)
                          ? std::string(reasons::kOutOfMemory)
                          : located(fileName(options, Quoting::IfNeededBeforeColon), 0, reasons::kOutOfMemory));
     } catch (...) {
-        if (writeAll(2, "list-entries: out of memory\n") != 0)
-            streams.messageLost = true;
+        (void)writeAll(2, "list-entries: out of memory\n");
     }
     return kFailed;
 }

@@ -2,6 +2,7 @@
 /* Allocations that fail, for the command's tests, put in with LD_PRELOAD.
  * Each is asked for by a variable:
  *   FAULT_MALLOC=N        the Nth call of malloc fails with ENOMEM, and only it
+ *   FAULT_MALLOC_FROM=N   the Nth call and every one after it fail so
  *   FAULT_MALLOC_COUNT=F  at exit, the calls of malloc made are written to the
  *                         file F, so that a test knows how many to fail in turn
  * operator new, std::string and the rest of the C++ runtime take their memory
@@ -17,14 +18,22 @@ extern void *__libc_malloc(size_t size);
 
 static long calls;
 
+static long number(const char *name)
+{
+    const char *value = getenv(name);
+    return value == NULL ? 0 : atol(value);
+}
+
 void *malloc(size_t size)
 {
     static long failing = -1;
+    static long from;
     if (failing < 0) {
-        const char *value = getenv("FAULT_MALLOC");
-        failing = value == NULL ? 0 : atol(value);
+        failing = number("FAULT_MALLOC");
+        from = number("FAULT_MALLOC_FROM");
     }
-    if (++calls == failing) {
+    ++calls;
+    if (calls == failing || (from > 0 && calls >= from)) {
         errno = ENOMEM;
         return NULL;
     }
