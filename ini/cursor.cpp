@@ -59,8 +59,10 @@ const char *afterAnyEntry(const Document *ini, const char *entry)
 }
 
 // The value calls' buffer contract (ini_file.h): as much as fits before a
-// NUL, and the bytes the whole value needs; or a status, with an empty text.
-int32_t deliverValue(const Document *ini, const char *entry, char *value, int32_t valueSize)
+// NUL of the value from byte offset on, and the bytes the whole value
+// needs; or a status, with an empty text.
+int32_t deliverValue(const Document *ini, const char *entry, int32_t offset, char *value,
+                     int32_t valueSize)
 {
     int32_t result = INI_VALUE_MISSING;
     uint32_t length = 0;
@@ -80,9 +82,10 @@ int32_t deliverValue(const Document *ini, const char *entry, char *value, int32_
         }
     }
     if (valueSize > 0) {
-        const uint32_t copied = std::min(length, static_cast<uint32_t>(valueSize - 1));
+        const auto from = offset < 0 ? length : std::min(length, static_cast<uint32_t>(offset));
+        const uint32_t copied = std::min(length - from, static_cast<uint32_t>(valueSize - 1));
         if (copied > 0)
-            std::memcpy(value, bytes, copied);
+            std::memcpy(value, bytes + from, copied);
         value[copied] = '\0';
     }
     return result;
@@ -100,7 +103,7 @@ int32_t iniObjectSeek(IniHandle ini, const char *objectName) noexcept
 
 int64_t iniObjectMeasure(IniHandle ini, const char *objectName) noexcept
 {
-    Document *doc = document(ini);
+    const Document *doc = document(ini);
     const char *end = runsEnd(findSection(doc, objectName));
     return end == nullptr ? 0 : runsListBytes(end);
 }
@@ -162,8 +165,13 @@ int32_t iniObjectNext(IniHandle ini) noexcept
 
 int32_t iniPropertyValue(IniHandle ini, char *value, int32_t valueSize) noexcept
 {
+    return iniPropertyValuePart(ini, 0, value, valueSize);
+}
+
+int32_t iniPropertyValuePart(IniHandle ini, int32_t offset, char *value, int32_t valueSize) noexcept
+{
     const Document *doc = document(ini);
-    return deliverValue(doc, doc->property, value, valueSize);
+    return deliverValue(doc, doc->property, offset, value, valueSize);
 }
 
 // The section's entries in file order, across its runs, the last of the
@@ -180,5 +188,5 @@ int32_t iniValueLookup(IniHandle ini, const char *objectName, const char *proper
             if (SectionIndex::sameName(e, propertyName, length, doc->ignoreCase))
                 found = e;
     }
-    return deliverValue(doc, found, value, valueSize);
+    return deliverValue(doc, found, 0, value, valueSize);
 }

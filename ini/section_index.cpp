@@ -160,32 +160,41 @@ void SectionIndex::setKey(uint64_t key)
 // The order of the tree: by hash, then by name, the name of `length` bytes
 // before the record's when it is a prefix of it.
 int SectionIndex::compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
-                          const char *record) const
+                          const char *record, uint64_t &compared) const
 {
     if (hash != nodeHash)
         return hash < nodeHash ? -1 : 1;
-    ++comparisons_;
+    ++compared;
     const int order = fold_ ? foldedCompare(name, record, length) : std::strncmp(name, record, length);
     return order != 0 ? order : record[length] == '\0' ? 0 : -1;
 }
 
 char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash) const
 {
+    // A count of the lookup's own, so that a find writes nothing shared.
+    uint64_t compared = 0;
+    return find(name, length, hash, compared);
+}
+
+char *SectionIndex::find(const char *name, std::size_t length, uint32_t hash,
+                         uint64_t &compared) const
+{
     if (buckets_ == nullptr)
         return nullptr;
     for (char *r = buckets_[hash & mask_]; r != nullptr; r = sectionChain(r)) {
-        ++comparisons_;
+        ++compared;
         if (sameName(r, name, length, fold_))
             return r;
     }
-    return root_ == 0 ? nullptr : findInTree(name, length, hash);
+    return root_ == 0 ? nullptr : findInTree(name, length, hash, compared);
 }
 
-char *SectionIndex::findInTree(const char *name, std::size_t length, uint32_t hash) const
+char *SectionIndex::findInTree(const char *name, std::size_t length, uint32_t hash,
+                               uint64_t &compared) const
 {
     for (uint32_t at = root_; at != 0;) {
         const Node &node = nodes_[at - 1];
-        const int order = compare(hash, name, length, node.hash, node.record);
+        const int order = compare(hash, name, length, node.hash, node.record, compared);
         if (order == 0)
             return node.record;
         at = node.child[order > 0 ? 1 : 0];
@@ -238,7 +247,7 @@ uint32_t SectionIndex::insert(uint32_t at, uint32_t node)
     const Node &added = nodes_[node - 1];
     const Node &here = nodes_[at - 1];
     const int side = compare(added.hash, added.record, std::strlen(added.record), here.hash,
-                             here.record) > 0
+                             here.record, comparisons_) > 0
                          ? 1
                          : 0;
     const uint32_t child = insert(here.child[side], node);

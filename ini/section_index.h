@@ -39,8 +39,12 @@ public:
     }
 
     // The record of the section called by the `length` bytes at name, or
-    // nullptr; the hash is hash()'s of that name. Allocates nothing.
+    // nullptr; the hash is hash()'s of that name. Allocates nothing, and
+    // writes nothing: threads may find in one index at once.
     char *find(const char *name, std::size_t length, uint32_t hash) const;
+    // The same, adding to compared the names it compared: what a lookup
+    // costs, for a caller that measures it.
+    char *find(const char *name, std::size_t length, uint32_t hash, uint64_t &compared) const;
 
     // Adds a record whose name is not indexed yet. Chains grow to two
     // records on average before the buckets double, so a section costs its
@@ -58,8 +62,9 @@ public:
         return hash_ == keyedHash ? keyedHash(name, length) : hash_(name, length);
     }
 
-    // The names compared so far, by find and add, and the tree's nodes
-    // copied as its array grew: what opening costs beyond its own work.
+    // The names that add compared so far, as it put records in the tree,
+    // and the tree's nodes copied as its array grew: what opening costs
+    // beyond its own work and its finds.
     uint64_t comparisons() const { return comparisons_; }
     uint64_t nodesMoved() const { return nodesMoved_; }
 
@@ -86,8 +91,9 @@ private:
     };
 
     int compare(uint32_t hash, const char *name, std::size_t length, uint32_t nodeHash,
-                const char *record) const;
-    char *findInTree(const char *name, std::size_t length, uint32_t hash) const;
+                const char *record, uint64_t &compared) const;
+    char *findInTree(const char *name, std::size_t length, uint32_t hash,
+                     uint64_t &compared) const;
     uint32_t insert(uint32_t at, uint32_t node);
     uint32_t rotate(uint32_t at, int side);
     uint32_t rebalance(uint32_t at);
@@ -105,7 +111,7 @@ private:
     uint32_t nodeCount_ = 0;
     uint32_t nodeRoom_ = 0;
     uint32_t root_ = 0;
-    mutable uint64_t comparisons_ = 0;
+    uint64_t comparisons_ = 0;
     uint64_t nodesMoved_ = 0;
 };
 

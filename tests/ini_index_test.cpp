@@ -373,19 +373,23 @@ TEST(IndexChains, KeyedNamesSpreadOverEveryBucket)
             index.add(records.add(names.back()),
                       index.hash(names.back().data(), names.back().size()));
         }
-        const auto found = [&index](const std::string &name) {
-            return index.find(name.data(), name.size(), index.hash(name.data(), name.size()));
+        uint64_t compared = 0;
+        const auto found = [&index, &compared](const std::string &name) {
+            return index.find(name.data(), name.size(), index.hash(name.data(), name.size()),
+                              compared);
         };
         ASSERT_TRUE(std::none_of(names.begin(), names.end(),
                                  [&found](const std::string &name) { return found(name + "x"); }));
-        const uint64_t missing = index.comparisons();
+        const uint64_t missing = compared;
         ASSERT_TRUE(std::all_of(names.begin(), names.end(), found));
         std::printf("[ chains   ] %zu sections: %llu compared to miss each, %llu in all to find "
                     "each too\n",
                     count, static_cast<unsigned long long>(missing),
-                    static_cast<unsigned long long>(index.comparisons()));
+                    static_cast<unsigned long long>(compared));
         EXPECT_LE(missing, uint64_t{2} * count) << count << " sections";
-        EXPECT_LE(index.comparisons(), uint64_t{4} * count) << count << " sections";
+        EXPECT_LE(compared, uint64_t{4} * count) << count << " sections";
+        // Nothing went into a tree, so add compared no name.
+        EXPECT_EQ(index.comparisons(), 0u) << count << " sections";
         // No chain filled (at two records a bucket, one in two billion
         // would), so no tree and none of its nodes moved.
         EXPECT_EQ(index.nodesMoved(), 0u) << count << " sections";

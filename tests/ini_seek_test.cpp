@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -91,7 +92,20 @@ TEST(Seek, NamesThatHashAlikeCostALogarithmicNumberOfComparisons)
         file->index = direrizi::SectionIndex(hash);
         const auto input = direrizi::inputFor(*file, direrizi::ReadOptions());
         ASSERT_TRUE(input->feed(text.data(), text.data() + text.size()) && input->finish());
-        const uint64_t opening = file->index.comparisons();
+        // The finds the open made, one a section line, made again after it
+        // (each a hit now, where a new name's was a miss, which goes no
+        // deeper), and the names that the tree's inserts compared.
+        uint64_t opening = file->index.comparisons();
+        for (std::size_t i = 0; i < kSections; ++i) {
+            const std::string name = "s" + std::to_string(i);
+            EXPECT_NE(file->index.find(name.data(), name.size(),
+                                       file->index.hash(name.data(), name.size()), opening),
+                      nullptr);
+        }
+        for (const char *name : {"s4321", "s"})
+            EXPECT_NE(file->index.find(name, std::strlen(name),
+                                       file->index.hash(name, std::strlen(name)), opening),
+                      nullptr);
         EXPECT_LE(opening, bound);
         // The tree's array doubles as it grows from a chain's worth, each
         // time copying every node before: 16 + 32 + ... + kSections / 2,

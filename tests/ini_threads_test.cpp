@@ -106,4 +106,39 @@ TEST(Threads, AHandleOpenedInOneThreadIsReadInAnother)
     iniFileClose(fromMain);
 }
 
+// Lookups on one handle from threads at once, as ini_file.h allows
+// iniObjectMeasure and iniValueLookup, which write nothing: helgrind
+// (tests/CMakeLists.txt) fails on any write that they share.
+TEST(Threads, LookupsOnOneHandleRunAtOnce)
+{
+    std::string text;
+    for (int s = 0; s < 100; ++s)
+        text += "[section " + std::to_string(s) + "]\nname = " + std::to_string(s) + "\n";
+    IniHandle ini = nullptr;
+    const IniOptions options{INI_KEEP_VALUES, nullptr, nullptr};
+    ASSERT_EQ(iniFileOpenTextWith(text.data(), text.size(), "t.ini", &options, &ini, nullptr),
+              INI_OK);
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            char value[8];
+            for (int s = 0; s < 100; ++s) {
+                const std::string section = "section " + std::to_string(s);
+                const bool right =
+                    iniObjectMeasure(ini, section.c_str()) == 5 &&
+                    iniValueLookup(ini, section.c_str(), "name", value, sizeof value) ==
+                        static_cast<int32_t>(std::to_string(s).size() + 1) &&
+                    value == std::to_string(s);
+                wrong[static_cast<std::size_t>(t)] += right ? 0 : 1;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+    iniFileClose(ini);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -81,6 +82,8 @@ TEST_P(ValueBuffer, HoldsWhatFitsBeforeANulAndTellsTheSizeNeeded)
         {"iniPropertyValue", [&](char *v, int32_t n) { return iniPropertyValue(f.handle(), v, n); }},
         {"iniValueLookup",
          [&](char *v, int32_t n) { return iniValueLookup(f.handle(), "s", "k", v, n); }},
+        {"iniPropertyValuePart at 0",
+         [&](char *v, int32_t n) { return iniPropertyValuePart(f.handle(), 0, v, n); }},
     };
     for (const auto &[name, call] : calls) {
         std::string buffer(16, '#');
@@ -96,6 +99,43 @@ TEST_P(ValueBuffer, HoldsWhatFitsBeforeANulAndTellsTheSizeNeeded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueBuffer, ::testing::ValuesIn(bufferCases), ByBehaviour());
+
+// A piece of a value from an offset: what fits of the bytes from there on,
+// and always the size of the whole value, "abcdef" needing 7.
+TEST(ValuePart, HoldsWhatFitsFromTheOffsetAndTellsTheWholeSize)
+{
+    const OpenedWith f("[s]\nk = abcdef\n", INI_KEEP_VALUES);
+    ASSERT_EQ(f.status, INI_OK) << f.error.message;
+    ASSERT_EQ(iniObjectSeek(f.ini, "s"), 1);
+    const struct {
+        const char *behaviour;
+        int32_t offset;
+        int32_t valueSize;
+        std::string written; // the first valueSize bytes of the buffer after the call
+    } cases[] = {
+        {"from the start", 0, 3, "ab\0"s},
+        {"from within", 2, 3, "cd\0"s},
+        {"up to the last byte", 4, 3, "ef\0"s},
+        {"the last byte alone", 5, 3, "f\0"s},
+        {"all that is left, and room to spare", 2, 8, "cdef\0"s "###"s},
+        {"at the value's end", 6, 3, "\0"s "##"s},
+        {"past the value's end", 7, 3, "\0"s "##"s},
+        {"far past it", INT32_MAX, 3, "\0"s "##"s},
+        {"below 0", -1, 3, "\0"s "##"s},
+        {"the lowest offset", INT32_MIN, 3, "\0"s "##"s},
+        {"size 1 holds only the NUL", 2, 1, "\0"s},
+        {"size 0 writes nothing", 2, 0, ""},
+    };
+    for (const auto &c : cases) {
+        std::string buffer(16, '#');
+        EXPECT_EQ(iniPropertyValuePart(f.ini, c.offset, &buffer[0], c.valueSize), 7) << c.behaviour;
+        const std::size_t shown = c.written.size();
+        EXPECT_EQ(buffer.substr(0, shown), c.written) << c.behaviour;
+        EXPECT_EQ(buffer.substr(shown), std::string(16 - shown, '#'))
+            << c.behaviour << ": wrote past valueSize";
+    }
+    EXPECT_EQ(iniPropertyValuePart(f.ini, 3, nullptr, 0), 7);
+}
 
 // An entry with no value, no entry at all and a handle without values are
 // told apart from one another and from an empty value, which needs 1 byte;
@@ -128,17 +168,25 @@ TEST(ValueStatus, NoValueMissingAndNotKeptAreToldApartFromAnEmptyValue)
         EXPECT_EQ(buffer[1], '#') << c.behaviour;
     }
 
-    // The cursor: before any seek, on each entry, and past the end.
-    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_MISSING);
+    // The cursor: before any seek, on each entry, and past the end, whole
+    // and from an offset, each with an empty text.
+    const auto here = [](IniHandle ini, int32_t result, const char *where) {
+        EXPECT_EQ(iniPropertyValue(ini, nullptr, 0), result) << where;
+        char buffer[4] = {'#', '#', '#', '#'};
+        EXPECT_EQ(iniPropertyValuePart(ini, 1, buffer, sizeof buffer), result) << where;
+        EXPECT_EQ(buffer[0], '\0') << where;
+        EXPECT_EQ(buffer[1], '#') << where;
+    };
+    here(kept.handle(), INI_VALUE_MISSING, "before a seek");
     ASSERT_EQ(iniObjectSeek(kept.handle(), "s"), 1);
-    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), 1);
+    here(kept.handle(), 1, "an empty value");
     iniPropertyNext(kept.handle());
-    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_NONE);
+    here(kept.handle(), INI_VALUE_NONE, "a bare name");
     iniPropertyNext(kept.handle());
     ASSERT_EQ(iniPropertyEOL(kept.handle()), 1);
-    EXPECT_EQ(iniPropertyValue(kept.handle(), nullptr, 0), INI_VALUE_MISSING);
+    here(kept.handle(), INI_VALUE_MISSING, "past the end");
     ASSERT_EQ(iniObjectSeek(names.handle(), "s"), 1);
-    EXPECT_EQ(iniPropertyValue(names.handle(), nullptr, 0), INI_VALUE_NOT_KEPT);
+    here(names.handle(), INI_VALUE_NOT_KEPT, "a handle without values");
 }
 
 // What a value is, in the default format: the text after the first '=',
@@ -183,6 +231,7 @@ TEST(ValueCalls, MoveNoCursor)
     EXPECT_EQ(iniValueLookup(f.handle(), "s", "a", buffer, sizeof buffer), 2);
     EXPECT_EQ(iniPropertyValue(f.handle(), buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "2");
+    EXPECT_EQ(iniPropertyValuePart(f.ini, 0, buffer, sizeof buffer), 2);
     char name[INI_NAME_MAX + 1];
     iniProperty(f.handle(), name);
     EXPECT_STREQ(name, "b");
@@ -213,9 +262,21 @@ TEST(LongValues, AreKeptWholeAcrossReadsAndChunks)
     IniHandle ini = nullptr;
     IniError error{};
     ASSERT_EQ(iniFileOpenWith(file.path(), &options, &ini, &error), INI_OK) << error.message;
-    EXPECT_EQ(lookedUp(ini, "s", "long").text, oneLine);
-    EXPECT_EQ(lookedUp(ini, "s", "many").text, joined);
-    EXPECT_EQ(lookedUp(ini, "s", "after"), (Value{2, "1"}));
+    EXPECT_EQ(lookedUp(ini, "s", "long"), oneLine);
+    EXPECT_EQ(lookedUp(ini, "s", "many"), joined);
+    EXPECT_EQ(lookedUp(ini, "s", "after"), "1");
+    // And in pieces, of sizes that do and do not divide the value's length.
+    ASSERT_EQ(iniObjectSeek(ini, "s"), 1);
+    for (const int32_t size : {4096, 65536, 99991}) {
+        std::string pieces;
+        std::vector<char> piece(static_cast<std::size_t>(size));
+        int32_t needed = 0;
+        for (int32_t at = 0; at == 0 || at < needed - 1; at += size - 1) {
+            needed = iniPropertyValuePart(ini, at, piece.data(), size);
+            pieces += piece.data();
+        }
+        EXPECT_EQ(pieces, oneLine) << "in pieces of " << size;
+    }
     iniFileClose(ini);
 }
 

@@ -68,6 +68,11 @@ TEST(SharedLibraries, FindEachNamePlainAndInItsVersionNode)
         EXPECT_EQ(found, ini.versioned<void>(name, "DIRERIZI_INI_1.1")) << name;
         EXPECT_EQ(ini.versioned<void>(name, "DIRERIZI_INI_1.0"), nullptr) << name;
     }
+    // And 1.2's in theirs, which inherits 1.1's.
+    void *part = ini.plain<void>("iniPropertyValuePart");
+    EXPECT_NE(part, nullptr);
+    EXPECT_EQ(part, ini.versioned<void>("iniPropertyValuePart", "DIRERIZI_INI_1.2"));
+    EXPECT_EQ(ini.versioned<void>("iniPropertyValuePart", "DIRERIZI_INI_1.1"), nullptr);
 
     // The two, as loaded, list a section together.
     IniHandle handle = nullptr;

@@ -10,6 +10,8 @@
 #include <clocale>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell_quote.h"
 
@@ -151,6 +153,57 @@ TEST_F(ShellQuote, QuotesOtherBytesAsLsInEachLocale)
         EXPECT_EQ(shellQuote(row.name, Quoting::IfNeeded), row.plain);
         EXPECT_EQ(shellQuote(row.name, Quoting::Always), row.plain);
     }
+}
+
+// name handed to a PieceQuoter in pieces, cut before each byte whose bit
+// is set in cuts.
+std::string quotedInPieces(const std::string &name, Quoting how, unsigned cuts)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    for (std::size_t i = 1; i <= name.size(); ++i)
+        if (i == name.size() || (cuts >> i & 1) != 0) {
+            pieces.push_back(std::string_view(name).substr(from, i - from));
+            from = i;
+        }
+    direrizi::PieceQuoter quoter(name.size(), how);
+    for (const std::string_view piece : pieces)
+        quoter.scan(piece);
+    std::string quoted;
+    quoter.start(quoted);
+    for (const std::string_view piece : pieces)
+        quoter.quote(piece, quoted);
+    quoter.end(quoted);
+    return quoted;
+}
+
+// Every name of the tables, cut in every way there is, inside characters
+// too, quotes as it does whole.
+TEST_F(ShellQuote, QuotesAPieceAtATimeAsWhole)
+{
+    if (!inLocale("C.UTF-8"))
+        GTEST_SKIP() << "no locale C.UTF-8";
+    const auto eachCut = [](const std::string &name, Quoting how, const std::string &whole) {
+        ASSERT_LT(name.size(), 12u);
+        for (unsigned cuts = 0; cuts < 1u << name.size(); cuts += 2)
+            EXPECT_EQ(quotedInPieces(name, how, cuts), whole) << whole << ", cuts " << cuts;
+    };
+    for (const char *locale : {"C.UTF-8", "C"}) {
+        ASSERT_TRUE(inLocale(locale));
+        const bool utf8 = std::string(locale) != "C";
+        for (const Quoted &row : asciiNames) {
+            eachCut(row.name, Quoting::IfNeeded, row.ifNeeded);
+            eachCut(row.name, Quoting::Always, row.always);
+        }
+        for (const QuotedInLocales &row : otherNames) {
+            eachCut(row.name, Quoting::IfNeeded, utf8 ? row.utf8IfNeeded : row.plain);
+            eachCut(row.name, Quoting::Always, utf8 ? row.utf8Always : row.plain);
+        }
+    }
+    ASSERT_TRUE(inLocale("C.UTF-8"));
+    eachCut("a:b", Quoting::IfNeededBeforeColon, "'a:b'");
+    // The first bytes of a character, then a byte that ends it wrongly.
+    eachCut("\xf0\x9f" "a\xc3\xa9", Quoting::IfNeeded, "''$'\\360\\237''a\xc3\xa9'");
 }
 
 // A path before a ':' of a message needs quotes for its own ':' too.

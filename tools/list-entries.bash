@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # bash completion for list-entries: its options and dialects, FILE as a file
 # name, SECTION from the names that `list-entries --sections FILE` prints,
-# and the NAME of --get from those that `list-entries --values` prints,
-# quoted for the shell.
+# and the NAME of --get and --get-all from those that `list-entries --values`
+# prints, quoted for the shell.
 
 # The text that word stands for when it holds only quotes and backslashes;
 # a word that expands anything ($, `) is taken as it is, never run.
@@ -39,8 +39,8 @@ _list_entries()
     _init_completion -s || return
 
     # getopt_long takes any prefix that names one option alone.
-    local option_re='^--(si|siz|size|st|sta|star|start|d|di|dia|dial|diale|dialec|dialect)$'
-    local dialect_re='^--(d|di|dia|dial|diale|dialec|dialect)$'
+    local option_re='^--(si|siz|size|st|sta|star|start|di|dia|dial|diale|dialec|dialect|de|def|defa|defau|defaul|default)$'
+    local dialect_re='^--(di|dia|dial|diale|dialec|dialect)$'
     if [[ $prev =~ $dialect_re ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'default python' -- "$cur")
         return
@@ -62,9 +62,13 @@ _list_entries()
                     mode=sections; continue ;;
                 --va | --val | --valu | --value | --values)
                     mode=values; continue ;;
-                --g | --ge | --get)
+                --get)
                     mode='get'; continue ;;
-                --d=* | --di=* | --dia=* | --dial=* | --diale=* | --dialec=* | --dialect=*)
+                --get- | --get-a | --get-al | --get-all) # as --get
+                    mode='get'; continue ;;
+                --lis | --list) # FILE alone, as --sections
+                    mode=sections; continue ;;
+                --di=* | --dia=* | --dial=* | --diale=* | --dialec=* | --dialect=*)
                     reading+=("--dialect=$(_list_entries_dequote "${word#*=}")"); continue ;;
                 --i | --ig* | --sk* | --b | --ba*)
                     reading+=("$word"); continue ;;
@@ -84,8 +88,9 @@ _list_entries()
 
     if [[ $cur == -?* ]] && ! $options_end; then
         mapfile -t COMPREPLY < <(compgen -W '--size --start --raw --sections
-            --values --get --zero --escape --literal --dialect --ignore-case
-            --skip-bad-lines --bare-names --help --version' -- "$cur")
+            --values --get --get-all --default --list --zero --escape --literal
+            --dialect --ignore-case --skip-bad-lines --bare-names --help
+            --version' -- "$cur")
         return
     fi
     # A word that begins with - goes after --, or as ./-FILE, so that it is
@@ -111,7 +116,7 @@ _list_entries()
     if ((${#operands[@]} == 1)); then
         mapfile -t names < <("$1" --sections --literal "${reading[@]}" -- "$file" 2>/dev/null)
     else
-        # NAME of --get: the entries of SECTION, each once. A value may hold
+        # NAME of --get and --get-all: the entries of SECTION, each once. A value may hold
         # a newline, so each entry ends with NUL; a name ends at its first '='.
         local section entry
         local -A seen=()

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // list-entries: lists the entries of one section of an INI file the way the
 // installer does, the names of its sections, or values.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include "list_buffer.h"
 #include "options.h"
 #include "output.h"
+#include "reasons.h"
 #include "report.h"
 #include "shell_quote.h"
 
@@ -49,8 +54,14 @@ struct Streams {
 // How items reach stdout: escaped or as they are, and what ends each.
 struct Shape {
     bool escape;
-    std::string_view end; // "\n", or a NUL with -z
+    std::string_view end;   // "\n", or a NUL with -z
+    std::string_view split; // between a section and its entry in --list: a tab, or "\n" with -z
 };
+
+// Values come from the handle in pieces of this many bytes with a NUL, so
+// that one of any length costs the command no more than a piece, and its
+// quoted form a few times that.
+constexpr std::size_t kValuePiece = 65536;
 
 // A name or a value as shape says: quoted as ls quotes a file name when
 // escaping is on, so that nothing from the file can drive a terminal.
@@ -98,15 +109,19 @@ void noteCut(Streams &streams, const Options &options, std::size_t length, int64
 
 int listSection(Streams &streams, IniHandle ini, const Options &options, const Shape &shape)
 {
-    const ListBuffer buffer(options.size);
+    // Measured first, so that a buffer of no given size holds it all.
+    const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
+    const int32_t size = options.size.value_or(
+        static_cast<int32_t>(std::min<int64_t>(options.start + needed + 1, kMaxSize)));
+    const ListBuffer buffer(size);
     if (buffer.data() == nullptr) {
-        streams.note("no room for a buffer of " + std::to_string(options.size) +
+        streams.note("no room for a buffer of " + std::to_string(size) +
                      " bytes: " + std::strerror(errno));
         return kFailed;
     }
     int32_t position = options.start;
-    const int32_t end = _direrizi_GetEntries(ini, options.section.c_str(), buffer.data(),
-                                             options.size, &position);
+    const int32_t end = _direrizi_GetEntries(ini, options.section.c_str(), buffer.data(), size,
+                                             &position);
     // Only what the list wrote is read, so no other page is ever committed.
     const char *list = buffer.data() + options.start;
     const auto length = static_cast<std::size_t>(end - options.start);
@@ -115,7 +130,6 @@ int listSection(Streams &streams, IniHandle ini, const Options &options, const S
     else
         printText(streams.out, list, length, shape);
 
-    const int64_t needed = iniObjectMeasure(ini, options.section.c_str());
     // The note follows the list it is about, and only a list that got out:
     // after a failed write its count would be of bytes that nobody got, and
     // the write error is what is told.
@@ -133,43 +147,92 @@ void printSections(Output &out, IniHandle ini, const Shape &shape)
     }
 }
 
-// A value of the layer: its text, or one of the INI_VALUE_* results. The
-// first call sizes the buffer when the value does not fit.
-template <typename Call>
-int32_t readValue(std::string &value, Call call)
-{
-    value.resize(value.empty() ? 256 : value.size());
-    int32_t needed = call(value.data(), static_cast<int32_t>(value.size()));
-    if (needed > static_cast<int32_t>(value.size())) {
-        value.resize(static_cast<std::size_t>(needed));
-        needed = call(value.data(), needed);
-    }
-    return needed;
-}
+// Writes the values of the handle from a buffer of one piece.
+class ValueWriter {
+public:
+    ValueWriter(Output &out, IniHandle ini) : out_(out), ini_(ini), piece_(kValuePiece) {}
 
-// The part of the buffer that holds the value readValue read.
-std::string_view valueText(const std::string &value, int32_t needed)
-{
-    return std::string_view(value.data(), static_cast<std::size_t>(needed - 1));
-}
+    // What iniPropertyValuePart gives for the entry under the property
+    // cursor: the bytes of its value with a NUL, or 0 for none.
+    int32_t needed() const { return iniPropertyValuePart(ini_, 0, nullptr, 0); }
+
+    // The value of needed bytes, 1 or more, as printPart prints a text,
+    // read a piece at a time: twice when quoted, since the form of the
+    // quotes depends on all of it.
+    void write(int32_t needed, const Shape &shape)
+    {
+        const auto length = static_cast<std::size_t>(needed - 1);
+        if (!shape.escape) {
+            eachPiece(length, [this](std::string_view piece) { out_.write(piece); });
+            return;
+        }
+        PieceQuoter quoter(length, Quoting::IfNeeded);
+        eachPiece(length, [&quoter](std::string_view piece) { quoter.scan(piece); });
+        std::string quoted;
+        quoter.start(quoted);
+        eachPiece(length, [this, &quoter, &quoted](std::string_view piece) {
+            quoter.quote(piece, quoted);
+            out_.write(quoted);
+            quoted.clear();
+        });
+        quoter.end(quoted);
+        out_.write(quoted);
+    }
+
+private:
+    template <class Use> void eachPiece(std::size_t length, Use use)
+    {
+        const std::size_t room = piece_.size() - 1;
+        for (std::size_t at = 0; at < length; at += room) {
+            (void)iniPropertyValuePart(ini_, static_cast<int32_t>(at), piece_.data(),
+                                       static_cast<int32_t>(piece_.size()));
+            use(std::string_view(piece_.data(), std::min(room, length - at)));
+        }
+    }
+
+    Output &out_;
+    IniHandle ini_;
+    std::vector<char> piece_;
+};
 
 // NAME=VALUE, or NAME alone for a name with no value. Names hold no '=' in
 // either dialect, so the first '=' splits them.
-void printValues(Output &out, IniHandle ini, const Shape &shape)
+void printEntry(Output &out, IniHandle ini, ValueWriter &values, const Shape &shape)
 {
     char name[INI_NAME_MAX + 1];
-    std::string value;
+    iniProperty(ini, name);
+    printPart(out, name, shape);
+    if (const int32_t needed = values.needed(); needed > 0) {
+        out.write("=");
+        values.write(needed, shape);
+    }
+}
+
+void printValues(Output &out, IniHandle ini, const Shape &shape)
+{
+    ValueWriter values(out, ini);
     for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
-        iniProperty(ini, name);
-        printPart(out, name, shape);
-        const int32_t needed = readValue(value, [ini](char *buffer, int32_t size) {
-            return iniPropertyValue(ini, buffer, size);
-        });
-        if (needed > 0) {
-            out.write("=");
-            printPart(out, valueText(value, needed), shape);
-        }
+        printEntry(out, ini, values, shape);
         out.write(shape.end);
+    }
+}
+
+// Every entry of every section: SECTION, the split, and the entry as
+// printValues prints it. A section name holds no newline, so that with -z
+// each item splits at its first.
+void printEverything(Output &out, IniHandle ini, const Shape &shape)
+{
+    ValueWriter values(out, ini);
+    char section[INI_NAME_MAX + 1];
+    for (iniObjectFirst(ini); iniObjectEOL(ini) != 1; iniObjectNext(ini)) {
+        iniObject(ini, section);
+        (void)iniObjectSeek(ini, section); // a name of the walk: always there
+        for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+            printPart(out, section, shape);
+            out.write(shape.split);
+            printEntry(out, ini, values, shape);
+            out.write(shape.end);
+        }
     }
 }
 
@@ -241,20 +304,49 @@ void noteMissingEntry(Streams &streams, IniHandle ini, const Options &options)
                  caseVariants(ini, kEntries, "entries", options.name));
 }
 
-// The value of NAME in the current section SECTION, and its end; nothing
-// for a name with no value, so that it differs from an empty value.
+// Whether an entry's name is the NAME of --get, as the open matches names:
+// whatever its ASCII case under -i.
+bool isWanted(const char *name, const Options &options)
+{
+    return (options.reading & INI_IGNORE_CASE) != 0
+               ? equalIgnoringAsciiCase(name, options.name.c_str())
+               : options.name == name;
+}
+
+// The value of NAME in the current section SECTION and its end, from the
+// handle a piece at a time: of several, the last, or with --get-all each in
+// file order; nothing for a name with no value, so that it differs from an
+// empty value. Without one, the default, or the note of a missing entry.
 int printValue(Streams &streams, IniHandle ini, const Options &options, const Shape &shape)
 {
-    std::string value;
-    const int32_t needed = readValue(value, [ini, &options](char *buffer, int32_t size) {
-        return iniValueLookup(ini, options.section.c_str(), options.name.c_str(), buffer, size);
-    });
-    if (needed == INI_VALUE_MISSING) {
+    char name[INI_NAME_MAX + 1];
+    std::size_t count = 0;
+    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+        iniProperty(ini, name);
+        if (isWanted(name, options))
+            ++count;
+    }
+    if (count == 0) {
+        if (options.defaultValue) {
+            printName(streams.out, *options.defaultValue, shape);
+            return 0;
+        }
         noteMissingEntry(streams, ini, options);
         return kNoSuchEntry;
     }
-    if (needed > 0)
-        printName(streams.out, valueText(value, needed), shape);
+    ValueWriter values(streams.out, ini);
+    std::size_t seen = 0;
+    for (iniPropertyFirst(ini); iniPropertyEOL(ini) != 1; iniPropertyNext(ini)) {
+        iniProperty(ini, name);
+        if (!isWanted(name, options))
+            continue;
+        ++seen;
+        const int32_t needed = values.needed();
+        if ((options.mode == Options::Mode::GetAll || seen == count) && needed > 0) {
+            values.write(needed, shape);
+            streams.out.write(shape.end);
+        }
+    }
     return 0;
 }
 
@@ -295,7 +387,8 @@ IniHandle openIni(Streams &streams, const Options &options)
     const char *name = fromStdin ? kStandardInputName : options.file.c_str();
     SkipReport report{streams, fileName(options, Quoting::IfNeededBeforeColon)};
     IniOptions open{options.reading, noteSkipped, &report};
-    if (options.mode == Options::Mode::Values || options.mode == Options::Mode::Get)
+    if (options.mode == Options::Mode::Values || options.mode == Options::Mode::Get ||
+        options.mode == Options::Mode::GetAll || options.mode == Options::Mode::Everything)
         open.flags |= INI_KEEP_VALUES;
     const IniStatus opened = iniFileOpenFdWith(fd, name, &open, &ini, &error);
     if (!fromStdin)
@@ -311,7 +404,10 @@ IniHandle openIni(Streams &streams, const Options &options)
 int finish(Streams &streams, int status)
 {
     if (const int error = streams.out.close(); error != 0) {
-        streams.note(std::string("write error: ") + std::strerror(error));
+        try {
+            streams.note(std::string("write error: ") + std::strerror(error));
+        } catch (...) { // out of memory: the message is lost, and the status says it
+        }
         status = kFailed;
     }
     // getopt_long writes its messages through stdio.
@@ -320,9 +416,31 @@ int finish(Streams &streams, int status)
     return status;
 }
 
-int run(Streams &streams, int argc, char **argv)
+// An allocation that failed, told as the open tells one: of FILE once it
+// is known. Should even the message find no memory, a fixed one is told;
+// the status is a failure whether or not it gets out.
+int outOfMemory(Streams &streams, const Options &options)
 {
-    Options options;
+    try {
+        streams.note(options.file.empty()
+                         ? std::string(reasons::kOutOfMemory)
+                         : located(fileName(options, Quoting::IfNeededBeforeColon), 0, reasons::kOutOfMemory));
+    } catch (...) {
+        (void)writeAll(2, "list-entries: out of memory\n");
+    }
+    return kFailed;
+}
+
+// The handle that a run opened, closed however the run ends.
+struct Opened {
+    IniHandle ini;
+    ~Opened() { iniFileClose(ini); }
+    Opened(const Opened &) = delete;
+    Opened &operator=(const Opened &) = delete;
+};
+
+int run(Streams &streams, Options &options, int argc, char **argv)
+{
     std::string reason;
     if (!parseOptions(argc, argv, options, reason)) {
         if (!reason.empty())
@@ -340,7 +458,8 @@ int run(Streams &streams, int argc, char **argv)
         return 0;
     }
 
-    IniHandle ini = openIni(streams, options);
+    const Opened opened{openIni(streams, options)};
+    IniHandle ini = opened.ini;
     if (ini == nullptr)
         return kFailed;
     // A terminal gets names and values quoted whatever ends them, so that
@@ -348,22 +467,28 @@ int run(Streams &streams, int argc, char **argv)
     // programs, which read them through a pipe, as they are.
     const Shape shape{options.names == Options::Names::Escape ||
                           (options.names == Options::Names::Auto && isatty(1) == 1),
-                      options.zero ? std::string_view("\0", 1) : std::string_view("\n")};
-    int status = 0;
+                      options.zero ? std::string_view("\0", 1) : std::string_view("\n"),
+                      options.zero ? std::string_view("\n") : std::string_view("\t")};
+    const bool lookup = options.mode == Options::Mode::Get || options.mode == Options::Mode::GetAll;
     if (options.mode == Options::Mode::Sections) {
         printSections(streams.out, ini, shape);
+    } else if (options.mode == Options::Mode::Everything) {
+        printEverything(streams.out, ini, shape);
     } else if (iniObjectSeek(ini, options.section.c_str()) == 0) {
+        if (lookup && options.defaultValue) {
+            printName(streams.out, *options.defaultValue, shape);
+            return 0;
+        }
         noteMissing(streams, ini, options);
-        status = kNoSuchSection;
+        return kNoSuchSection;
     } else if (options.mode == Options::Mode::Values) {
         printValues(streams.out, ini, shape);
-    } else if (options.mode == Options::Mode::Get) {
-        status = printValue(streams, ini, options, shape);
+    } else if (lookup) {
+        return printValue(streams, ini, options, shape);
     } else {
-        status = listSection(streams, ini, options, shape);
+        return listSection(streams, ini, options, shape);
     }
-    iniFileClose(ini);
-    return status;
+    return 0;
 }
 
 } // namespace
@@ -373,6 +498,16 @@ int main(int argc, char **argv)
     // Names are shown as the user's locale can print them, as ls shows them.
     (void)std::setlocale(LC_ALL, "");
     Streams streams;
-    const int status = run(streams, argc, argv);
+    Options options;
+    int status = kFailed;
+    // No allocation that fails ends the run but with its message: a string
+    // past what one may hold is such a failure too.
+    try {
+        status = run(streams, options, argc, argv);
+    } catch (const std::bad_alloc &) {
+        status = outOfMemory(streams, options);
+    } catch (const std::length_error &) {
+        status = outOfMemory(streams, options);
+    }
     return finish(streams, status);
 }

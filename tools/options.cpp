@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <direrizi/ini_file.h>
@@ -18,8 +20,11 @@ std::string helpText()
                "                    [READ]... FILE SECTION\n"
                "  or:  list-entries --sections [--escape | --literal] [-z] [READ]... FILE\n"
                "  or:  list-entries --values [--escape | --literal] [-z] [READ]... FILE SECTION\n"
-               "  or:  list-entries --get [--escape | --literal] [-z] [READ]...\n"
-               "                    FILE SECTION NAME\n"
+               "  or:  list-entries --get [--default=VALUE] [--escape | --literal] [-z]\n"
+               "                    [READ]... FILE SECTION NAME\n"
+               "  or:  list-entries --get-all [--default=VALUE] [--escape | --literal] [-z]\n"
+               "                    [READ]... FILE SECTION NAME\n"
+               "  or:  list-entries --list [--escape | --literal] [-z] [READ]... FILE\n"
                "  or:  list-entries --help | --version\n"
                "READ is how FILE is read: --dialect=D, -i, --skip-bad-lines, --bare-names.\n") +
            "Lists the entry names of SECTION of the INI file FILE as the installer's\n"
@@ -31,8 +36,9 @@ std::string helpText()
            "FILE - is standard input. SECTION and NAME are matched with their case.\n"
            "\n"
            "      --size=N      the buffer's size in bytes, from 0 to " +
-           std::to_string(kMaxSize) + "\n"
-           "                    (default " + std::to_string(kDefaultSize) + ")\n"
+           std::to_string(kMaxSize) + ": the\n"
+           "                    list is cut as the installer cuts it; without --size\n"
+           "                    the buffer holds the whole list from P, measured first\n"
            "      --start=P     the position the list starts at, from 0 to N\n"
            "                    (default 0)\n"
            "      --raw         write the bytes from P to the list's end as they are,\n"
@@ -49,8 +55,17 @@ std::string helpText()
            "                    newline; of several, the last; nothing at all for a\n"
            "                    name with no value (an empty value prints an empty\n"
            "                    line)\n"
-           "                    (--sections, --values and --get take no --size,\n"
-           "                    --start or --raw, nor one another)\n"
+           "      --get-all     print every value of the entry NAME of SECTION, in\n"
+           "                    file order, each as --get prints one\n"
+           "      --default=VALUE  with --get or --get-all, print VALUE as the value\n"
+           "                    when SECTION or the entry NAME is missing, and exit 0\n"
+           "      --list        print every entry of every section of FILE, in file\n"
+           "                    order, one a line: SECTION, a tab, then NAME=VALUE as\n"
+           "                    --values prints it; with -z, SECTION, a newline, then\n"
+           "                    NAME=VALUE, each ended by NUL; no section name holds\n"
+           "                    a newline, and the first '=' after it splits\n"
+           "                    (--sections, --values, --get, --get-all and --list\n"
+           "                    take no --size, --start or --raw, nor one another)\n"
            "  -z, --zero        end each item with NUL, not newline; on a terminal\n"
            "                    items are quoted all the same, unless --literal\n"
            "      --escape      show names and values quoted as on a terminal, also\n"
@@ -91,13 +106,14 @@ std::string helpText()
            std::to_string(INI_SIZE_MAX) + "\n"
            "     bytes, or more than " + std::to_string(INI_COUNT_MAX) +
            " entries and sections); the buffer's\n"
-           "     address space cannot be had; or the output or a message cannot be\n"
-           "     written\n"
+           "     address space or other memory cannot be had; or the output or a\n"
+           "     message cannot be written\n"
            "  2  a usage error\n"
            "  3  FILE has no section SECTION; a note names the first five sections\n"
            "     that differ from it only in ASCII case, and counts the rest\n"
-           "  4  --get: SECTION has no entry NAME; a note names, in the same way,\n"
-           "     the entries that differ from it only in ASCII case\n";
+           "  4  --get, --get-all: SECTION has no entry NAME; a note names, in the\n"
+           "     same way, the entries that differ from it only in ASCII case\n"
+           "With --default, a missing SECTION or NAME prints VALUE and exits 0.\n";
 }
 
 std::string versionText()
@@ -137,6 +153,9 @@ enum LongOnly {
     kSections,
     kValues,
     kGet,
+    kGetAll,
+    kDefault,
+    kList,
     kEscape,
     kLiteral,
     kDialect,
@@ -153,10 +172,13 @@ const option kLongOptions[] = {
     {"skip-bad-lines", no_argument, nullptr, kSkipBadLines},
     {"values", no_argument, nullptr, kValues},
     {"get", no_argument, nullptr, kGet},
+    {"get-all", no_argument, nullptr, kGetAll},
+    {"default", required_argument, nullptr, kDefault},
     {"raw", no_argument, nullptr, kRaw},
     {"zero", no_argument, nullptr, 'z'},
     {"escape", no_argument, nullptr, kEscape},
     {"literal", no_argument, nullptr, kLiteral},
+    {"list", no_argument, nullptr, kList},
     {"dialect", required_argument, nullptr, kDialect},
     {"ignore-case", no_argument, nullptr, 'i'},
     {"bare-names", no_argument, nullptr, kBareNames},
@@ -165,19 +187,34 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The option that names each mode but the listing, for messages.
-const char *modeOption(Options::Mode mode)
+// The option of each mode but the listing, by its code from getopt_long.
+struct ModeOption {
+    int code;
+    Options::Mode mode;
+};
+const ModeOption kModeOptions[] = {
+    {kSections, Options::Mode::Sections}, {kValues, Options::Mode::Values},
+    {kGet, Options::Mode::Get},           {kGetAll, Options::Mode::GetAll},
+    {kList, Options::Mode::Everything},
+};
+
+const ModeOption *modeOf(int code)
 {
-    switch (mode) {
-    case Options::Mode::Sections:
-        return "--sections";
-    case Options::Mode::Values:
-        return "--values";
-    case Options::Mode::Get:
-        return "--get";
-    default:
+    const auto *found = std::find_if(std::begin(kModeOptions), std::end(kModeOptions),
+                                     [code](const ModeOption &option) { return option.code == code; });
+    return found == std::end(kModeOptions) ? nullptr : found;
+}
+
+// The option that names a mode, for messages, as getopt_long's table has it.
+std::string modeOption(Options::Mode mode)
+{
+    const auto *found = std::find_if(std::begin(kModeOptions), std::end(kModeOptions),
+                                     [mode](const ModeOption &option) { return option.mode == mode; });
+    if (found == std::end(kModeOptions))
         return "";
-    }
+    const auto *named = std::find_if(std::begin(kLongOptions), std::end(kLongOptions),
+                                     [found](const option &o) { return o.val == found->code; });
+    return std::string("--") + named->name;
 }
 
 } // namespace
@@ -210,6 +247,10 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
     optind = 1;
     opterr = 1;
     for (int c; (c = getopt_long(argc, args.data(), "hiz", kLongOptions, nullptr)) != -1;) {
+        if (const ModeOption *option = modeOf(c)) {
+            setMode(option->mode);
+            continue;
+        }
         switch (c) {
         case 'h':
             options.mode = Options::Mode::Help;
@@ -226,14 +267,8 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         case kRaw:
             options.raw = true;
             break;
-        case kSections:
-            setMode(Options::Mode::Sections);
-            break;
-        case kValues:
-            setMode(Options::Mode::Values);
-            break;
-        case kGet:
-            setMode(Options::Mode::Get);
+        case kDefault:
+            options.defaultValue = optarg;
             break;
         case 'z':
             options.zero = true;
@@ -263,25 +298,34 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
 
     const Options::Mode mode = options.mode;
     if (otherMode != Options::Mode::List)
-        return refuse(std::string(modeOption(mode)) + " takes no " + modeOption(otherMode));
+        return refuse(modeOption(mode) + " takes no " + modeOption(otherMode));
     if (mode != Options::Mode::List) {
         // They shape a list, and the other modes print none.
         for (const auto &[given, option] : {std::pair{sizeText != nullptr, "--size"},
                                             std::pair{startText != nullptr, "--start"},
                                             std::pair{options.raw, "--raw"}})
             if (given)
-                return refuse(std::string(modeOption(mode)) + " takes no " + option);
+                return refuse(modeOption(mode) + " takes no " + option);
     }
+    // Only a value looked up can be missing.
+    if (options.defaultValue && mode != Options::Mode::Get && mode != Options::Mode::GetAll)
+        return refuse(mode == Options::Mode::List ? std::string("--default needs --get or --get-all")
+                                                  : modeOption(mode) + " takes no --default");
     // Raw bytes are the list as laid down: there is no name to escape.
     if (options.raw && options.names == Options::Names::Escape)
         return refuse("--raw takes no --escape");
-    if (sizeText != nullptr && !parseCount(sizeText, kMaxSize, options.size))
-        return refuse("invalid --size " + shellQuote(sizeText, Quoting::Always) +
-                      ": not a decimal number from 0 to " + std::to_string(kMaxSize));
-    if (startText != nullptr && !parseCount(startText, options.size, options.start))
+    if (sizeText != nullptr) {
+        int32_t size = 0;
+        if (!parseCount(sizeText, kMaxSize, size))
+            return refuse("invalid --size " + shellQuote(sizeText, Quoting::Always) +
+                          ": not a decimal number from 0 to " + std::to_string(kMaxSize));
+        options.size = size;
+    }
+    if (startText != nullptr && !parseCount(startText, options.size.value_or(kMaxSize), options.start))
         return refuse("invalid --start " + shellQuote(startText, Quoting::Always) +
-                      ": not a decimal number from 0 to the size, " +
-                      std::to_string(options.size));
+                      ": not a decimal number from 0 to " +
+                      (options.size ? "the size, " + std::to_string(*options.size)
+                                    : std::to_string(kMaxSize)));
     if (dialectText != nullptr) {
         const std::string dialect = dialectText;
         if (dialect == "python")
@@ -291,7 +335,9 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
                           ": neither default nor python");
     }
 
-    const int wanted = mode == Options::Mode::Sections ? 1 : mode == Options::Mode::Get ? 3 : 2;
+    const int wanted = mode == Options::Mode::Sections || mode == Options::Mode::Everything ? 1
+                       : mode == Options::Mode::Get || mode == Options::Mode::GetAll     ? 3
+                                                                                         : 2;
     const int given = argc - optind;
     char *const *operands = args.data() + optind; // in order, once getopt_long permuted them
     if (given > wanted)

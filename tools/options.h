@@ -4,11 +4,11 @@
 #define LIST_ENTRIES_OPTIONS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace direrizi {
 
-constexpr int32_t kDefaultSize = 65536;
 // Every size the listing takes: the buffer is address space whose pages are
 // committed only where the list writes, so a large size costs no memory.
 constexpr int32_t kMaxSize = INT32_MAX;
@@ -28,21 +28,25 @@ std::string helpText();
 std::string versionText();
 
 struct Options {
-    enum class Mode { List, Sections, Values, Get, Help, Version } mode = Mode::List;
+    enum class Mode { List, Sections, Values, Get, GetAll, Everything, Help, Version } mode =
+        Mode::List;
     // How names and values reach stdout: escaped when it is a terminal,
     // unless forced or -z asks for items as they are.
     enum class Names { Auto, Escape, Literal } names = Names::Auto;
     bool raw = false;
     // Each item ends with NUL instead of a newline.
     bool zero = false;
-    int32_t size = kDefaultSize;
+    // The list buffer's size; without --size, what holds the whole list.
+    std::optional<int32_t> size;
     int32_t start = 0;
     // How FILE is read: the flags of the open, INI_DIALECT_PYTHON,
     // INI_IGNORE_CASE, INI_SKIP_BAD_LINES and INI_BARE_NAMES.
     uint32_t reading = 0;
     std::string file;
     std::string section;
-    std::string name; // the entry that --get prints
+    std::string name; // the entry that --get and --get-all print
+    // What --get and --get-all print when there is no such entry.
+    std::optional<std::string> defaultValue;
 };
 
 // Reads argv with getopt_long into options. Returns false on a usage error,

@@ -21,7 +21,7 @@ enum class Kind {
 };
 
 struct Character {
-    std::size_t length; // in bytes, at least 1
+    std::size_t length; // in bytes, at least 1, but 0 for the first bytes of one to come
     Kind kind;
     // Reads as itself inside double quotes too, as ls counts it when it
     // weighs "it's" against 'it'\''s'.
@@ -57,8 +57,10 @@ Character asciiCharacter(char c, bool first, bool alone, bool colonSpecial)
 
 // The character at the start of s (not empty). Bytes from 0x80 on are
 // printable only as part of a character that a UTF-8 locale can print.
+// When more may come after s and s holds only the first bytes of one, its
+// length is 0.
 Character nextCharacter(std::string_view s, bool first, bool alone, bool colonSpecial,
-                        bool utf8)
+                        bool utf8, bool moreToCome)
 {
     const auto lead = static_cast<unsigned char>(s[0]);
     if (lead < 0x80)
@@ -68,6 +70,8 @@ Character nextCharacter(std::string_view s, bool first, bool alone, bool colonSp
     std::mbstate_t state{};
     wchar_t w = 0;
     const std::size_t length = std::mbrtowc(&w, s.data(), s.size(), &state);
+    if (length == static_cast<std::size_t>(-2) && moreToCome)
+        return {0, Kind::Escape, false};
     // Not UTF-8, or cut short: this byte is escaped, and the next is read
     // afresh, as ls reads it.
     if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2))
@@ -108,52 +112,135 @@ bool utf8Locale()
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+// The first bytes of a character that a piece ends with, joined with the
+// next piece's first bytes: more than any character of any locale needs.
+constexpr std::size_t kJoined = 16;
+
 } // namespace
+
+PieceQuoter::PieceQuoter(std::size_t length, Quoting how)
+    : length_(length),
+      colonSpecial_(how == Quoting::IfNeededBeforeColon),
+      utf8_(utf8Locale()),
+      needsQuotes_(how == Quoting::Always || length == 0)
+{
+}
+
+// Acts on each character of text that begins before limit, and returns
+// where it stopped: at limit or past it, or at a character that text holds
+// only the first bytes of, unless text ends the whole.
+template <class Act>
+std::size_t PieceQuoter::walkSpan(std::string_view text, std::size_t limit, bool ends, Act act)
+{
+    std::size_t i = 0;
+    while (i < limit) {
+        const Character character =
+            nextCharacter(text.substr(i), at_ == 0, length_ == 1, colonSpecial_, utf8_, !ends);
+        if (character.length == 0)
+            break;
+        act(text.substr(i, character.length), character);
+        i += character.length;
+        at_ += character.length;
+    }
+    return i;
+}
+
+template <class Act> void PieceQuoter::walk(std::string_view piece, Act act)
+{
+    if (!pending_.empty()) {
+        // The character that pending_ begins, with what it needs of piece.
+        std::string joined = pending_;
+        joined.append(piece.substr(0, kJoined));
+        const std::size_t used =
+            walkSpan(joined, pending_.size(), at_ + joined.size() == length_, act);
+        if (used < pending_.size()) { // still cut short: piece is all in joined
+            pending_ = joined.substr(used);
+            return;
+        }
+        piece.remove_prefix(used - pending_.size());
+        pending_.clear();
+    }
+    const std::size_t used = walkSpan(piece, piece.size(), at_ + piece.size() == length_, act);
+    pending_.assign(piece.substr(used));
+}
+
+void PieceQuoter::rewind()
+{
+    at_ = 0;
+    pending_.clear();
+}
+
+void PieceQuoter::scan(std::string_view piece)
+{
+    walk(piece, [this](std::string_view, const Character &character) {
+        needsQuotes_ = needsQuotes_ || character.kind != Kind::Plain;
+        doubleQuotesFit_ = doubleQuotesFit_ && character.fitsDoubleQuotes;
+        singleQuote_ = singleQuote_ || character.kind == Kind::Quote;
+    });
+}
 
 // Text goes in '...'; a run of bytes to escape goes in $'...', entered by
 // closing the quote and left by opening a new one, as ls does it: 'A'$'\033''x'.
+// A name with a ' and nothing that double quotes change goes in them
+// whole ("it's"), and one that needs no quotes as it is.
 // Where a name holds a ' and ends in an escape, coreutils 9.1's ls carries
 // its escape state into a second pass: it starts such a name with three
 // quotes, or, when the name also begins with an escape, drops the $ that a
 // shell needs. The form here is the one ls gives every other name.
+void PieceQuoter::start(std::string &out)
+{
+    form_ = !needsQuotes_                       ? Form::Bare
+            : singleQuote_ && doubleQuotesFit_ ? Form::DoubleQuotes
+                                               : Form::Escapes;
+    rewind();
+    if (form_ == Form::DoubleQuotes)
+        out += '"';
+    else if (form_ == Form::Escapes)
+        out += '\'';
+}
+
+void PieceQuoter::quote(std::string_view piece, std::string &out)
+{
+    if (form_ != Form::Escapes) {
+        out += piece;
+        return;
+    }
+    walk(piece, [this, &out](std::string_view bytes, const Character &character) {
+        if (character.kind == Kind::Escape) {
+            if (!inEscapes_)
+                out += "'$'";
+            inEscapes_ = true;
+            for (const char byte : bytes)
+                appendEscape(out, static_cast<unsigned char>(byte));
+        } else if (character.kind == Kind::Quote) {
+            inEscapes_ = false;
+            out += "'\\''";
+        } else {
+            if (inEscapes_)
+                out += "''";
+            inEscapes_ = false;
+            out += bytes;
+        }
+    });
+}
+
+void PieceQuoter::end(std::string &out)
+{
+    if (form_ == Form::DoubleQuotes)
+        out += '"';
+    else if (form_ == Form::Escapes)
+        out += '\'';
+}
+
 std::string shellQuote(std::string_view name, Quoting how)
 {
-    const bool utf8 = utf8Locale();
-    const bool colonSpecial = how == Quoting::IfNeededBeforeColon;
-    std::string quoted = "'";
-    bool needsQuotes = how == Quoting::Always || name.empty();
-    bool inEscapes = false;
-    bool singleQuote = false;
-    bool doubleQuotesFit = true;
-    for (std::size_t i = 0; i < name.size();) {
-        const Character character =
-            nextCharacter(name.substr(i), i == 0, name.size() == 1, colonSpecial, utf8);
-        const std::string_view bytes = name.substr(i, character.length);
-        i += character.length;
-        needsQuotes = needsQuotes || character.kind != Kind::Plain;
-        doubleQuotesFit = doubleQuotesFit && character.fitsDoubleQuotes;
-        if (character.kind == Kind::Escape) {
-            if (!inEscapes)
-                quoted += "'$'";
-            inEscapes = true;
-            for (const char byte : bytes)
-                appendEscape(quoted, static_cast<unsigned char>(byte));
-        } else if (character.kind == Kind::Quote) {
-            singleQuote = true;
-            inEscapes = false;
-            quoted += "'\\''";
-        } else {
-            if (inEscapes)
-                quoted += "''";
-            inEscapes = false;
-            quoted += bytes;
-        }
-    }
-    if (!needsQuotes)
-        return std::string(name);
-    if (singleQuote && doubleQuotesFit)
-        return '"' + std::string(name) + '"';
-    return quoted + "'";
+    PieceQuoter quoter(name.size(), how);
+    quoter.scan(name);
+    std::string quoted;
+    quoter.start(quoted);
+    quoter.quote(name, quoted);
+    quoter.end(quoted);
+    return quoted;
 }
 
 } // namespace direrizi

@@ -61,7 +61,9 @@
  * Arguments that point somewhere must not be NULL, except where a call says
  * so. A handle holds no lock: calls on different handles may run at the same
  * time, but a handle must not be used by two threads at once, since even
- * reading moves its cursors.
+ * reading moves its cursors; but for iniObjectMeasure and iniValueLookup,
+ * which move no cursor and write nothing, so that threads may call them on
+ * one handle at once while no thread calls anything else on it.
  */
 #ifndef DIRERIZI_INI_FILE_H
 #define DIRERIZI_INI_FILE_H
@@ -359,6 +361,23 @@ int32_t iniPropertyValue(IniHandle ini, char *value, int32_t valueSize) DIRERIZI
  */
 int32_t iniValueLookup(IniHandle ini, const char *objectName, const char *propertyName,
                        char *value, int32_t valueSize) DIRERIZI_NOEXCEPT;
+
+/*
+ * As iniPropertyValue, for the part of the value that begins offset bytes
+ * into it, so that a value of any length is read in pieces of the caller's
+ * size, with no buffer as long as the value: as much of the value from
+ * offset on as fits before a NUL, which is always written when valueSize
+ * is 1 or more. An offset at or past the value's end, or below 0, gives an
+ * empty text. Returns what iniPropertyValue returns, whatever the offset:
+ * the bytes the whole value needs, its NUL included, or INI_VALUE_NONE,
+ * INI_VALUE_MISSING or INI_VALUE_NOT_KEPT. A value of needed bytes is read
+ * whole by calls at offsets 0, valueSize - 1, 2 * (valueSize - 1), ... up
+ * to needed - 1. Moves no cursor, allocates nothing, and takes time in
+ * proportion to the bytes it writes. iniPropertyValue(ini, value,
+ * valueSize) is iniPropertyValuePart(ini, 0, value, valueSize).
+ */
+int32_t iniPropertyValuePart(IniHandle ini, int32_t offset, char *value,
+                             int32_t valueSize) DIRERIZI_NOEXCEPT;
 
 /* Releases a handle. NULL is allowed and does nothing. */
 void iniFileClose(IniHandle ini) DIRERIZI_NOEXCEPT;
