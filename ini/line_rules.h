@@ -91,15 +91,15 @@ public:
 
     Place begin() const { return begin_; }
     Place end() const { return end_; }
-    const char *name(Place at) const { return at; }
-    char at(Place at) const { return *at; }
+    const char *name(Place place) const { return place; }
+    char at(Place place) const { return *place; }
 
     // Whether bytes past the line may be read, up to limit; and whether the
-    // n bytes at `at`, in the line, all may, though they go on past it.
+    // n bytes from `from`, in the line, all may, though they go on past it.
     static constexpr bool kReadsPast = kMarked;
-    bool readable(const char *at, std::size_t n) const
+    bool readable(const char *from, std::size_t n) const
     {
-        return kMarked && limit_ - at >= static_cast<std::ptrdiff_t>(n);
+        return kMarked && limit_ - from >= static_cast<std::ptrdiff_t>(n);
     }
 
     Place lead() const
@@ -125,9 +125,9 @@ public:
     Place firstClose(Place s) const { return find(s + 1, ']'); }
     Place lastClose(Place s) const
     {
-        const void *at =
+        const void *hit =
             s + 1 < end_ ? memrchr(s + 1, ']', static_cast<std::size_t>(end_ - s - 1)) : nullptr;
-        return at == nullptr ? end_ : static_cast<Place>(at);
+        return hit == nullptr ? end_ : static_cast<Place>(hit);
     }
 
     // The first non-blank byte from i on, or end().
@@ -164,9 +164,9 @@ public:
 private:
     Place find(Place p, char c) const
     {
-        const void *at =
+        const void *hit =
             p >= end_ ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end_ - p));
-        return at == nullptr ? end_ : static_cast<Place>(at);
+        return hit == nullptr ? end_ : static_cast<Place>(hit);
     }
 
     const char *begin_;

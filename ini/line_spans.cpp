@@ -105,13 +105,14 @@ bool spansIn(const char *text, std::size_t length, const ReadOptions &options,
         span.number = number;
         span.begin = static_cast<std::size_t>(p - text);
         const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char *lineEnd = lf != nullptr ? static_cast<const char *>(lf) : end;
-        span.next = static_cast<std::size_t>(lineEnd - text) + (lf != nullptr ? 1 : 0);
-        if (lf != nullptr && lineEnd > p && lineEnd[-1] == '\r')
+        const bool ended = lf != nullptr;
+        const char *lineEnd = ended ? static_cast<const char *>(lf) : end;
+        span.next = static_cast<std::size_t>(lineEnd - text) + (ended ? 1 : 0);
+        if (ended && lineEnd > p && lineEnd[-1] == '\r')
             --lineEnd;
         span.end = static_cast<std::size_t>(lineEnd - text);
         const char *from = p;
-        if (lf == nullptr) {
+        if (!ended) {
             last.assign(p, lineEnd);
             from = last.data();
             lineEnd = last.data() + last.size();

@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueBuffer, ::testing::ValuesIn(bufferCases), 
 TEST(ValuePart, HoldsWhatFitsFromTheOffsetAndTellsTheWholeSize)
 {
     const OpenedWith f("[s]\nk = abcdef\n", INI_KEEP_VALUES);
-    ASSERT_EQ(f.status, INI_OK) << f.error.message;
-    ASSERT_EQ(iniObjectSeek(f.ini, "s"), 1);
+    ASSERT_EQ(f.status(), INI_OK) << f.error().message;
+    ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
     const struct {
         const char *behaviour;
         int32_t offset;
@@ -128,13 +128,13 @@ TEST(ValuePart, HoldsWhatFitsFromTheOffsetAndTellsTheWholeSize)
     };
     for (const auto &c : cases) {
         std::string buffer(16, '#');
-        EXPECT_EQ(iniPropertyValuePart(f.ini, c.offset, &buffer[0], c.valueSize), 7) << c.behaviour;
-        const std::size_t shown = c.written.size();
-        EXPECT_EQ(buffer.substr(0, shown), c.written) << c.behaviour;
-        EXPECT_EQ(buffer.substr(shown), std::string(16 - shown, '#'))
+        EXPECT_EQ(iniPropertyValuePart(f.handle(), c.offset, &buffer[0], c.valueSize), 7) << c.behaviour;
+        const std::size_t wrote = c.written.size();
+        EXPECT_EQ(buffer.substr(0, wrote), c.written) << c.behaviour;
+        EXPECT_EQ(buffer.substr(wrote), std::string(16 - wrote, '#'))
             << c.behaviour << ": wrote past valueSize";
     }
-    EXPECT_EQ(iniPropertyValuePart(f.ini, 3, nullptr, 0), 7);
+    EXPECT_EQ(iniPropertyValuePart(f.handle(), 3, nullptr, 0), 7);
 }
 
 // An entry with no value, no entry at all and a handle without values are
@@ -231,7 +231,7 @@ TEST(ValueCalls, MoveNoCursor)
     EXPECT_EQ(iniValueLookup(f.handle(), "s", "a", buffer, sizeof buffer), 2);
     EXPECT_EQ(iniPropertyValue(f.handle(), buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "2");
-    EXPECT_EQ(iniPropertyValuePart(f.ini, 0, buffer, sizeof buffer), 2);
+    EXPECT_EQ(iniPropertyValuePart(f.handle(), 0, buffer, sizeof buffer), 2);
     char name[INI_NAME_MAX + 1];
     iniProperty(f.handle(), name);
     EXPECT_STREQ(name, "b");
@@ -262,9 +262,9 @@ TEST(LongValues, AreKeptWholeAcrossReadsAndChunks)
     IniHandle ini = nullptr;
     IniError error{};
     ASSERT_EQ(iniFileOpenWith(file.path(), &options, &ini, &error), INI_OK) << error.message;
-    EXPECT_EQ(lookedUp(ini, "s", "long"), oneLine);
-    EXPECT_EQ(lookedUp(ini, "s", "many"), joined);
-    EXPECT_EQ(lookedUp(ini, "s", "after"), "1");
+    EXPECT_EQ(lookedUp(ini, "s", "long").text, oneLine);
+    EXPECT_EQ(lookedUp(ini, "s", "many").text, joined);
+    EXPECT_EQ(lookedUp(ini, "s", "after").text, "1");
     // And in pieces, of sizes that do and do not divide the value's length.
     ASSERT_EQ(iniObjectSeek(ini, "s"), 1);
     for (const int32_t size : {4096, 65536, 99991}) {
