@@ -121,12 +121,11 @@ public:
         return s;
     }
 
-    // The first and the last ']' after s, or end().
+    // The first and the last ']' after s, a place in the line, or end().
     Place firstClose(Place s) const { return find(s + 1, ']'); }
     Place lastClose(Place s) const
     {
-        const void *hit =
-            s + 1 < end_ ? memrchr(s + 1, ']', static_cast<std::size_t>(end_ - s - 1)) : nullptr;
+        const void *hit = memrchr(s + 1, ']', static_cast<std::size_t>(end_ - (s + 1)));
         return hit == nullptr ? end_ : static_cast<Place>(hit);
     }
 
@@ -266,7 +265,7 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
         return reader.continuation(line, s, trimmed());
     }
     state.indentLevel = indent; // a bad line's too, as configparser sets it
-    if (first == '[' && lengthOf(s, trimmed()) >= 3) {
+    if (first == '[') {
         // The name runs to the line's last ']', one byte at least.
         const auto close = line.lastClose(s);
         if (close != end && close >= s + 2) {
