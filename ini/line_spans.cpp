@@ -97,9 +97,6 @@ bool spansIn(const char *text, std::size_t length, const ReadOptions &options,
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
         p += 3;
     LineState state;
-    // The last line, when no line feed ends it, is read from a copy, whose
-    // byte past the text a WholeLine may read.
-    std::string last;
     for (int32_t number = 1; p < end; ++number) {
         LineSpan span;
         span.number = number;
@@ -111,12 +108,9 @@ bool spansIn(const char *text, std::size_t length, const ReadOptions &options,
         if (ended && lineEnd > p && lineEnd[-1] == '\r')
             --lineEnd;
         span.end = static_cast<std::size_t>(lineEnd - text);
-        const char *from = p;
-        if (!ended) {
-            last.assign(p, lineEnd);
-            from = last.data();
-            lineEnd = last.data() + last.size();
-        }
+        // A WholeLine reads the byte past an empty line; the text's last
+        // line, which has no line feed after it, is never empty.
+        const char *const from = p;
         SpanReader<kDialect> reader(from, span.begin, options.bareNames, span);
         const bool nul = std::memchr(from, '\0', static_cast<std::size_t>(lineEnd - from)) != nullptr;
         if (nul)

@@ -103,6 +103,11 @@ const SpanCase spanCases[] = {
      false},
     {"a UTF-8 mark is no part of the first line", Dialect::Default, false, "\xEF\xBB\xBFk=v\r",
      "1 3-7/7 bad: carriage return not followed by a line feed\n", true},
+    {"a UTF-8 mark alone is no line", Dialect::Default, false, "\xEF\xBB\xBF", "", true},
+    {"two bytes of a mark are text", Dialect::Default, false, "\xEF\xBBx=1",
+     "1 0-5/5 entry name '\xEF\xBBx' sep '=' value '1'\n", true},
+    {"an empty first line", Dialect::Default, false, "\n\r\nk=1",
+     "1 0-0/1 blank\n2 1-1/3 blank\n3 3-6/6 entry name 'k' sep '=' value '1'\n", true},
 };
 
 class Spans : public ::testing::TestWithParam<SpanCase> {};
