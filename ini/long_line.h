@@ -48,7 +48,7 @@ public:
     char at(Place i) const { return i == lead_ ? leadByte_ : afterByte_; }
     const char *name(Place i) const
     {
-        return i == nameStart_ && i != lead_ ? name_ : head_ + (i - lead_);
+        return i == nameStart_ ? name_ : head_ + (i - lead_);
     }
     Place separator(Place) const { return separator_; }
     Place firstClose(Place) const { return close_; }
@@ -87,8 +87,8 @@ private:
     // within the limit reaches.
     std::size_t headLength_ = 0;
     std::size_t nameLength_ = 0;
-    char head_[INI_NAME_MAX + 2] = {};
-    char name_[INI_NAME_MAX + 1] = {};
+    char head_[1 + INI_NAME_MAX] = {};
+    char name_[INI_NAME_MAX] = {};
 };
 
 } // namespace direrizi

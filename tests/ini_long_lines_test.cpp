@@ -17,6 +17,7 @@ namespace {
 // Longer than a stretch, whatever lies before it.
 const std::string kLong(20000, 'x');
 const std::string kBlanks(20000, ' ');
+const std::string kLongest(INI_NAME_MAX, 'n');
 
 struct LongCase {
     const char *behaviour;
@@ -38,6 +39,9 @@ const LongCase longCases[] = {
     {"blanks alone", kBlanks + "\n"},
     {"a long comment", ";" + kLong + "\n"},
     {"a long section name", "[" + kLong + "]\n"},
+    {"the longest section name, and blanks", "[" + kLongest + "]" + kBlanks + "\n"},
+    {"the longest section name after blanks", "[" + kBlanks + kLongest + "]\n"},
+    {"the longest entry name, and blanks", kLongest + "=" + kBlanks + "1\n"},
     {"blanks in a section line", "[" + kBlanks + "t" + kBlanks + "]" + kBlanks + "; c\n"},
     {"blanks after a section line", "[t]" + kBlanks + "\n"},
     {"text after a section line", "[t]" + kBlanks + "x\n"},
