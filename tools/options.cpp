@@ -182,6 +182,11 @@ const char *modeOption(Options::Mode mode)
 
 } // namespace
 
+const option *longOptions()
+{
+    return kLongOptions;
+}
+
 bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
 {
     auto refuse = [&reason](std::string why) {

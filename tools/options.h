@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct option; // <getopt.h>'s
+
 namespace direrizi {
 
 constexpr int32_t kDefaultSize = 65536;
@@ -44,6 +46,11 @@ struct Options {
     std::string section;
     std::string name; // the entry that --get prints
 };
+
+// The long options that getopt_long takes, ended by a row of nulls; an
+// option with a short form has its letter as its value. The docs' facts
+// print them, for every text on the command to name each and no other.
+const option *longOptions();
 
 // Reads argv with getopt_long into options. Returns false on a usage error,
 // with a reason to print, or an empty reason when getopt_long has printed

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// Prints, as JSON, the facts that the texts repeat, taken from the code
+// that defines them: the INI constants, every reason the layer gives, the
+// command's options as getopt_long takes them, the defaults that its
+// parsing sets and its exit statuses. check-docs holds each text to them:
+// read from the built code, a fact cannot be misread as a pattern over C++
+// would misread it, and a comment says nothing to it.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <getopt.h>
+
+#include <direrizi/ini_file.h>
+#include <direrizi/ini_library.h>
+#include "exit_statuses.h"
+#include "options.h"
+#include "reasons.h"
+
+namespace {
+
+using namespace direrizi;
+
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            (void)std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A reason as the pieces a text may quote: its words, and null for what the
+// layer fills in (a length, a flag). That is what differs between the two
+// wordings, made with numbers that share no first or last digit.
+std::string pieces(const std::string &one, const std::string &other)
+{
+    std::size_t head = 0;
+    while (head < one.size() && head < other.size() && one[head] == other[head])
+        ++head;
+    if (head == one.size() && head == other.size())
+        return "[" + quoted(one) + "]";
+    std::size_t tail = 0;
+    while (tail < one.size() - head && tail < other.size() - head &&
+           one[one.size() - 1 - tail] == other[other.size() - 1 - tail])
+        ++tail;
+    std::string out = "[";
+    if (head > 0)
+        out += quoted(one.substr(0, head)) + ", ";
+    out += "null";
+    if (tail > 0)
+        out += ", " + quoted(one.substr(one.size() - tail));
+    return out + "]";
+}
+
+struct Reason {
+    const char *name;
+    std::string one;
+    std::string other;
+};
+
+std::vector<Reason> layerReasons()
+{
+    namespace r = reasons;
+    const auto fixed = [](const char *name, const std::string &text) {
+        return Reason{name, text, text};
+    };
+    return {
+        fixed("kNulByte", r::kNulByte),
+        fixed("kStrayReturn", r::kStrayReturn),
+        fixed("kTextAfterSection", r::kTextAfterSection),
+        fixed("kSectionWithoutClose", r::kSectionWithoutClose),
+        fixed("kNoEquals", r::kNoEquals),
+        fixed("kNoEqualsDeeper", r::kNoEqualsDeeper),
+        fixed("kNoSeparator", r::kNoSeparator),
+        fixed("kBeforeFirstSection", r::kBeforeFirstSection),
+        fixed("kEmptyName", r::kEmptyName),
+        fixed("kDeeperAfterBareName", r::kDeeperAfterBareName),
+        fixed("kNulCharacter", r::kNulCharacter),
+        fixed("kUnpaired", r::kUnpaired),
+        fixed("kOddBytes", r::kOddBytes),
+        fixed("kUtf32", r::kUtf32),
+        fixed("kOutOfMemory", r::kOutOfMemory),
+        // The two kinds of name that a parser words the fault of.
+        {"nameTooLong(entry)", r::nameTooLong("entry", 1234), r::nameTooLong("entry", 56789)},
+        {"nameTooLong(section)", r::nameTooLong("section", 1234),
+         r::nameTooLong("section", 56789)},
+        fixed("tooManyRecords", r::tooManyRecords()),
+        fixed("inputTooLong", r::inputTooLong()),
+        {"unknownFlags", r::unknownFlags(0x20), r::unknownFlags(0x41)},
+    };
+}
+
+struct Constant {
+    const char *name;
+    long long value;
+    // INI_ERROR_TOO_LARGE: the open refuses input past it, and a text on the
+    // command's failures that names one such limit must name each.
+    bool refusesInput;
+};
+
+// The public headers' numeric constants: the limits, the flags of an open,
+// the values' lengths that are not lengths, the statuses.
+const Constant kConstants[] = {
+    {"INI_NAME_MAX", INI_NAME_MAX, false},
+    {"INI_SIZE_MAX", INI_SIZE_MAX, true},
+    {"INI_COUNT_MAX", INI_COUNT_MAX, true},
+    {"INI_READ_SIZE", INI_READ_SIZE, false},
+    {"INI_KEEP_VALUES", INI_KEEP_VALUES, false},
+    {"INI_DIALECT_PYTHON", INI_DIALECT_PYTHON, false},
+    {"INI_BARE_NAMES", INI_BARE_NAMES, false},
+    {"INI_IGNORE_CASE", INI_IGNORE_CASE, false},
+    {"INI_SKIP_BAD_LINES", INI_SKIP_BAD_LINES, false},
+    {"INI_VALUE_NONE", INI_VALUE_NONE, false},
+    {"INI_VALUE_MISSING", INI_VALUE_MISSING, false},
+    {"INI_VALUE_NOT_KEPT", INI_VALUE_NOT_KEPT, false},
+    {"INI_OK", INI_OK, false},
+    {"INI_ERROR_READ", INI_ERROR_READ, false},
+    {"INI_ERROR_SYNTAX", INI_ERROR_SYNTAX, false},
+    {"INI_ERROR_MEMORY", INI_ERROR_MEMORY, false},
+    {"INI_ERROR_TOO_LARGE", INI_ERROR_TOO_LARGE, false},
+    {"INI_ERROR_OPTIONS", INI_ERROR_OPTIONS, false},
+};
+
+// What a run with no option sets, as the command's own parsing leaves it.
+bool defaults(Options &options)
+{
+    std::vector<std::string> words = {kCommandName, "FILE", "SECTION"};
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::string reason;
+    return parseOptions(static_cast<int>(words.size()), argv.data(), options, reason);
+}
+
+const char *argument(int hasArg)
+{
+    switch (hasArg) {
+    case no_argument:
+        return "none";
+    case required_argument:
+        return "required";
+    default:
+        return "optional";
+    }
+}
+
+} // namespace
+
+int main()
+{
+    Options options;
+    if (!defaults(options)) {
+        (void)std::fputs("facts: list-entries FILE SECTION is refused\n", stderr);
+        return 1;
+    }
+    std::string out = "{\n  \"constants\": [";
+    const char *comma = "";
+    for (const Constant &constant : kConstants) {
+        out += std::string(comma) + "\n    {\"name\": " + quoted(constant.name) +
+               ", \"value\": " + std::to_string(constant.value) +
+               ", \"refuses_input\": " + (constant.refusesInput ? "true" : "false") + "}";
+        comma = ",";
+    }
+    out += "\n  ],\n  \"reasons\": [";
+    comma = "";
+    for (const Reason &reason : layerReasons()) {
+        out += std::string(comma) + "\n    {\"name\": " + quoted(reason.name) +
+               ", \"pieces\": " + pieces(reason.one, reason.other) + "}";
+        comma = ",";
+    }
+    out += "\n  ],\n  \"options\": [";
+    comma = "";
+    for (const option *o = longOptions(); o->name != nullptr; ++o) {
+        // The long-only options have values past any character's.
+        const bool letter = o->val > 0 && o->val <= UCHAR_MAX && std::isalnum(o->val) != 0;
+        out += std::string(comma) + "\n    {\"name\": " + quoted(o->name) +
+               ", \"argument\": " + quoted(argument(o->has_arg)) + ", \"short\": " +
+               (letter ? quoted(std::string(1, static_cast<char>(o->val))) : "null") + "}";
+        comma = ",";
+    }
+    const bool python = (options.reading & INI_DIALECT_PYTHON) != 0;
+    out += "\n  ],\n  \"defaults\": {\"size\": " + quoted(std::to_string(options.size)) +
+           ", \"start\": " + quoted(std::to_string(options.start)) +
+           ", \"dialect\": " + quoted(python ? "python" : "default") + "},\n";
+    out += "  \"exit_statuses\": [";
+    for (int status = kListed; status < kExitStatusEnd; ++status)
+        out += (status == kListed ? "" : ", ") + std::to_string(status);
+    out += "]\n}\n";
+    if (std::fputs(out.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        std::perror("facts: standard output");
+        return 1;
+    }
+    return 0;
+}
