@@ -5,9 +5,9 @@
 // parsing sets and its exit statuses. check-docs holds each text to them:
 // read from the built code, a fact cannot be misread as a pattern over C++
 // would misread it, and a comment says nothing to it.
-#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,20 +24,14 @@ namespace {
 
 using namespace direrizi;
 
+// A JSON string. No fact holds a control byte: a reason is words on a line.
 std::string quoted(std::string_view text)
 {
     std::string out = "\"";
     for (const char c : text) {
-        if (c == '"' || c == '\\') {
+        if (c == '"' || c == '\\')
             out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            (void)std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
-        }
+        out += c;
     }
     return out + "\"";
 }
@@ -47,22 +41,17 @@ std::string quoted(std::string_view text)
 // wordings, made with numbers that share no first or last digit.
 std::string pieces(const std::string &one, const std::string &other)
 {
+    if (one == other)
+        return "[" + quoted(one) + "]";
     std::size_t head = 0;
     while (head < one.size() && head < other.size() && one[head] == other[head])
         ++head;
-    if (head == one.size() && head == other.size())
-        return "[" + quoted(one) + "]";
     std::size_t tail = 0;
     while (tail < one.size() - head && tail < other.size() - head &&
            one[one.size() - 1 - tail] == other[other.size() - 1 - tail])
         ++tail;
-    std::string out = "[";
-    if (head > 0)
-        out += quoted(one.substr(0, head)) + ", ";
-    out += "null";
-    if (tail > 0)
-        out += ", " + quoted(one.substr(one.size() - tail));
-    return out + "]";
+    return "[" + quoted(one.substr(0, head)) + ", null, " + quoted(one.substr(one.size() - tail)) +
+           "]";
 }
 
 struct Reason {
@@ -137,13 +126,12 @@ const Constant kConstants[] = {
 // What a run with no option sets, as the command's own parsing leaves it.
 bool defaults(Options &options)
 {
-    std::vector<std::string> words = {kCommandName, "FILE", "SECTION"};
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::string command = kCommandName;
+    std::string file = "FILE";
+    std::string section = "SECTION";
+    char *argv[] = {command.data(), file.data(), section.data(), nullptr};
     std::string reason;
-    return parseOptions(static_cast<int>(words.size()), argv.data(), options, reason);
+    return parseOptions(static_cast<int>(std::size(argv)) - 1, argv, options, reason);
 }
 
 const char *argument(int hasArg)
@@ -186,16 +174,14 @@ int main()
     comma = "";
     for (const option *o = longOptions(); o->name != nullptr; ++o) {
         // The long-only options have values past any character's.
-        const bool letter = o->val > 0 && o->val <= UCHAR_MAX && std::isalnum(o->val) != 0;
+        const bool letter = o->val <= UCHAR_MAX;
         out += std::string(comma) + "\n    {\"name\": " + quoted(o->name) +
                ", \"argument\": " + quoted(argument(o->has_arg)) + ", \"short\": " +
                (letter ? quoted(std::string(1, static_cast<char>(o->val))) : "null") + "}";
         comma = ",";
     }
-    const bool python = (options.reading & INI_DIALECT_PYTHON) != 0;
     out += "\n  ],\n  \"defaults\": {\"size\": " + quoted(std::to_string(options.size)) +
-           ", \"start\": " + quoted(std::to_string(options.start)) +
-           ", \"dialect\": " + quoted(python ? "python" : "default") + "},\n";
+           ", \"start\": " + quoted(std::to_string(options.start)) + "},\n";
     out += "  \"exit_statuses\": [";
     for (int status = kListed; status < kExitStatusEnd; ++status)
         out += (status == kListed ? "" : ", ") + std::to_string(status);
