@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,59 +37,54 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-// A reason as the pieces a text may quote: its words, and null for what the
-// layer fills in (a length, a flag). That is what differs between the two
-// wordings, made with numbers that share no first or last digit.
-std::string pieces(const std::string &one, const std::string &other)
-{
-    if (one == other)
-        return "[" + quoted(one) + "]";
-    std::size_t head = 0;
-    while (head < one.size() && head < other.size() && one[head] == other[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < one.size() - head && tail < other.size() - head &&
-           one[one.size() - 1 - tail] == other[other.size() - 1 - tail])
-        ++tail;
-    return "[" + quoted(one.substr(0, head)) + ", null, " + quoted(one.substr(one.size() - tail)) +
-           "]";
-}
-
+// A reason that a parser words, with the number it fills in, if any, as it
+// writes it: a length, a flag.
 struct Reason {
     const char *name;
-    std::string one;
-    std::string other;
+    std::string text;
+    std::string number;
 };
 
+// A reason as the pieces a text may quote: its words, and null where the
+// number goes.
+std::string pieces(const Reason &reason)
+{
+    if (reason.number.empty())
+        return "[" + quoted(reason.text) + "]";
+    const std::size_t at = reason.text.find(reason.number);
+    if (at == std::string::npos)
+        throw std::logic_error(std::string(reason.name) + " does not write " + reason.number);
+    return "[" + quoted(reason.text.substr(0, at)) + ", null, " +
+           quoted(reason.text.substr(at + reason.number.size())) + "]";
+}
+
+// Every reason of reasons.h; those that carry a number are made with one
+// whose digits no reason holds of its own.
 std::vector<Reason> layerReasons()
 {
     namespace r = reasons;
-    const auto fixed = [](const char *name, const std::string &text) {
-        return Reason{name, text, text};
-    };
     return {
-        fixed("kNulByte", r::kNulByte),
-        fixed("kStrayReturn", r::kStrayReturn),
-        fixed("kTextAfterSection", r::kTextAfterSection),
-        fixed("kSectionWithoutClose", r::kSectionWithoutClose),
-        fixed("kNoEquals", r::kNoEquals),
-        fixed("kNoEqualsDeeper", r::kNoEqualsDeeper),
-        fixed("kNoSeparator", r::kNoSeparator),
-        fixed("kBeforeFirstSection", r::kBeforeFirstSection),
-        fixed("kEmptyName", r::kEmptyName),
-        fixed("kDeeperAfterBareName", r::kDeeperAfterBareName),
-        fixed("kNulCharacter", r::kNulCharacter),
-        fixed("kUnpaired", r::kUnpaired),
-        fixed("kOddBytes", r::kOddBytes),
-        fixed("kUtf32", r::kUtf32),
-        fixed("kOutOfMemory", r::kOutOfMemory),
+        {"kNulByte", r::kNulByte, ""},
+        {"kStrayReturn", r::kStrayReturn, ""},
+        {"kTextAfterSection", r::kTextAfterSection, ""},
+        {"kSectionWithoutClose", r::kSectionWithoutClose, ""},
+        {"kNoEquals", r::kNoEquals, ""},
+        {"kNoEqualsDeeper", r::kNoEqualsDeeper, ""},
+        {"kNoSeparator", r::kNoSeparator, ""},
+        {"kBeforeFirstSection", r::kBeforeFirstSection, ""},
+        {"kEmptyName", r::kEmptyName, ""},
+        {"kDeeperAfterBareName", r::kDeeperAfterBareName, ""},
+        {"kNulCharacter", r::kNulCharacter, ""},
+        {"kUnpaired", r::kUnpaired, ""},
+        {"kOddBytes", r::kOddBytes, ""},
+        {"kUtf32", r::kUtf32, ""},
+        {"kOutOfMemory", r::kOutOfMemory, ""},
         // The two kinds of name that a parser words the fault of.
-        {"nameTooLong(entry)", r::nameTooLong("entry", 1234), r::nameTooLong("entry", 56789)},
-        {"nameTooLong(section)", r::nameTooLong("section", 1234),
-         r::nameTooLong("section", 56789)},
-        fixed("tooManyRecords", r::tooManyRecords()),
-        fixed("inputTooLong", r::inputTooLong()),
-        {"unknownFlags", r::unknownFlags(0x20), r::unknownFlags(0x41)},
+        {"nameTooLong(entry)", r::nameTooLong("entry", 123456789), "123456789"},
+        {"nameTooLong(section)", r::nameTooLong("section", 123456789), "123456789"},
+        {"tooManyRecords", r::tooManyRecords(), ""},
+        {"inputTooLong", r::inputTooLong(), ""},
+        {"unknownFlags", r::unknownFlags(0x12345678), "12345678"},
     };
 }
 
@@ -167,7 +163,7 @@ int main()
     comma = "";
     for (const Reason &reason : layerReasons()) {
         out += std::string(comma) + "\n    {\"name\": " + quoted(reason.name) +
-               ", \"pieces\": " + pieces(reason.one, reason.other) + "}";
+               ", \"pieces\": " + pieces(reason) + "}";
         comma = ",";
     }
     out += "\n  ],\n  \"options\": [";
