@@ -35,7 +35,7 @@ constexpr const char kOddBytes[] = "odd number of bytes in UTF-16 input";
 constexpr const char kUtf32[] = "UTF-32 input is not read, only UTF-8 and UTF-16";
 constexpr const char kOutOfMemory[] = "out of memory";
 
-// "entry name is 2000 bytes long, more than 1024"; what is "entry" or "section".
+// "entry name is 2000 bytes long, more than 1003"; what is "entry" or "section".
 std::string nameTooLong(const char *what, std::size_t length);
 
 // The count and size limits of ini_file.h.

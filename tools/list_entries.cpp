@@ -17,6 +17,7 @@
 
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
+#include "exit_statuses.h"
 #include "list_buffer.h"
 #include "options.h"
 #include "output.h"
@@ -27,12 +28,6 @@
 using namespace direrizi;
 
 namespace {
-
-// Exit statuses, as --help tells them.
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
-constexpr int kNoSuchSection = 3;
-constexpr int kNoSuchEntry = 4;
 
 // The most sections (or entries) that differ only in case that the note of
 // a missing one names; past them it counts the rest.

@@ -219,6 +219,11 @@ std::string modeOption(Options::Mode mode)
 
 } // namespace
 
+const option *longOptions()
+{
+    return kLongOptions;
+}
+
 bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
 {
     auto refuse = [&reason](std::string why) {

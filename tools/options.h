@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+struct option; // <getopt.h>'s
+
 namespace direrizi {
 
 // Every size the listing takes: the buffer is address space whose pages are
@@ -48,6 +50,11 @@ struct Options {
     // What --get and --get-all print when there is no such entry.
     std::optional<std::string> defaultValue;
 };
+
+// The long options that getopt_long takes, ended by a row of nulls; an
+// option with a short form has its letter as its value. The docs' facts
+// print them, for every text on the command to name each and no other.
+const option *longOptions();
 
 // Reads argv with getopt_long into options. Returns false on a usage error,
 // with a reason to print, or an empty reason when getopt_long has printed
