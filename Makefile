@@ -146,11 +146,13 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 # list-entries and the opens with options end to end against the format's
 # floor and two INI parsers, and a seek in files of many sections against
 # a seek's floor; then section names made to share a hash bucket against
-# random ones. All always run; any missing a target fails.
+# random ones; then CRLF line ends against LF. All always run; any missing
+# a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
 	  build/bench/end_to_end || status=1; echo; \
-	  build/bench/hostile_names || status=1; exit $$status
+	  build/bench/hostile_names || status=1; echo; \
+	  build/bench/line_ends || status=1; exit $$status
 
 # The machine-checked proof of the listing: fails unless every goal is proved.
 prove: build
