@@ -7,11 +7,10 @@
 // '[' names nothing.
 //
 // With SSE2, where the processor has it, each line is taken from its first
-// byte: the 64 bytes from there are searched for its line feed at once,
-// without a branch on where it lies, and the first 32 for its '=', which
-// are then the name's one move into the store; only a longer line is
-// searched on. No other byte of a value is looked at twice, and none is
-// marked or kept.
+// byte: the 64 bytes from there are searched for its line feed at once, in
+// four compares of 16 bytes and no loop, and the first 32 for its '=',
+// which are then the name's one move into the store; only a longer line is
+// searched on. Nothing of the text is marked or kept.
 //
 // It is its own code, and nothing of the layer's: it keeps no marks of a
 // stretch, checks no rule (a line without '=' is passed over), keeps no
