@@ -91,24 +91,32 @@ check: configure
 
 # What the Debian packages ship, as cmake --install puts it: DESTDIR and
 # PREFIX as the GNU conventions have them. The libraries go to the
-# multiarch folder under PREFIX.
+# multiarch folder under PREFIX. Only what is installed is built first
+# (the target installed, package/CMakeLists.txt), not the tests or the bench.
 PREFIX ?= /usr/local
-install: build
+install: configure
+	cmake --build --preset i386 --target installed
 	DESTDIR='$(DESTDIR)' cmake --install build --prefix '$(PREFIX)'
 
 fuzz-build: setup build-fuzz/CMakeCache.txt
 	cmake --build --preset i386-fuzz
 
-# The tests, then each fuzz target for a few seconds. The fuzz targets
-# build while the tests run, on the cores that the tests' long ones leave
-# free; what that build prints goes to build/fuzz-build.log, shown if it
-# fails.
+# Every test, and beside them the fuzz targets' build and then their tests
+# (each target for a few seconds, and clang-tidy on their sources). The
+# fuzz side's jobs are counted in the machine's: it takes FUZZ_JOBS of them
+# and the tests the rest, so that the two start no more jobs at once than
+# there are cores. What the fuzz side prints goes to build/fuzz-test.log,
+# shown once the tests are done.
+FUZZ_JOBS := $(shell jobs=$(JOBS); echo $$(( jobs > 4 ? jobs / 5 : 1 )))
+TEST_JOBS := $(shell jobs=$(JOBS); echo $$(( jobs > $(FUZZ_JOBS) ? jobs - $(FUZZ_JOBS) : 1 )))
 test: build build-fuzz/CMakeCache.txt
-	@echo "Building the fuzz targets beside the tests: build/fuzz-build.log"
-	@cmake --build --preset i386-fuzz >build/fuzz-build.log 2>&1 & fuzz=$$!; \
-	  ctest --preset i386 -j $(JOBS); status=$$?; \
-	  wait $$fuzz || { cat build/fuzz-build.log; status=1; }; exit $$status
-	ctest --preset i386-fuzz -j $(JOBS)
+	@echo "The fuzz targets build and run beside the tests on $(FUZZ_JOBS) of $(JOBS) jobs: build/fuzz-test.log"
+	@{ cmake --build --preset i386-fuzz -j $(FUZZ_JOBS) && \
+	  ctest --preset i386-fuzz -j $(FUZZ_JOBS); } >build/fuzz-test.log 2>&1 & fuzz=$$!; \
+	  ctest --preset i386 -j $(TEST_JOBS); status=$$?; \
+	  wait $$fuzz || status=1; \
+	  echo; echo "== the fuzz targets (build/fuzz-test.log)"; cat build/fuzz-test.log; \
+	  exit $$status
 
 # Each fuzz target for FUZZ_SECONDS; what it finds lands in build-fuzz/fuzz/.
 fuzz: fuzz-build
@@ -138,11 +146,13 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 # list-entries and the opens with options end to end against the format's
 # floor and two INI parsers, and a seek in files of many sections against
 # a seek's floor; then section names made to share a hash bucket against
-# random ones. All always run; any missing a target fails.
+# random ones; then CRLF line ends against LF. All always run; any missing
+# a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
 	  build/bench/end_to_end || status=1; echo; \
-	  build/bench/hostile_names || status=1; exit $$status
+	  build/bench/hostile_names || status=1; echo; \
+	  build/bench/line_ends || status=1; exit $$status
 
 # The machine-checked proof of the listing: fails unless every goal is proved.
 prove: build
@@ -167,17 +177,17 @@ package-check: setup
 # The listing at work on a sample: one section whole, then in a buffer too
 # small for it, where the fit rule cuts a name and the command says so.
 # Only the command and what it links are built: a first look needs no tests.
+# Each command is shown as it runs, by the path that `make run` built it
+# at, so that a user can paste it: it is not on PATH before `make install`.
 sample = examples/setup.ini
+list_entries = build/tools/list-entries
+show_run = echo '$$ $(1)' && $(1)
 run: configure
 	cmake --build --preset i386 --target list-entries
-	@echo '$$ list-entries --sections $(sample)'
-	@build/tools/list-entries --sections $(sample)
-	@echo; echo '$$ list-entries $(sample) Files'
-	@build/tools/list-entries $(sample) Files
-	@echo; echo '$$ list-entries --size 48 $(sample) Files'
-	@build/tools/list-entries --size 48 $(sample) Files
-	@echo; echo '$$ list-entries --raw --size 48 $(sample) Files | od -c'
-	@build/tools/list-entries --raw --size 48 $(sample) Files 2>/dev/null | od -c
+	@$(call show_run,$(list_entries) --sections $(sample))
+	@echo; $(call show_run,$(list_entries) $(sample) Files)
+	@echo; $(call show_run,$(list_entries) --size 48 $(sample) Files)
+	@echo; $(call show_run,$(list_entries) --raw --size 48 $(sample) Files 2>/dev/null | od -c)
 
 clean:
 	rm -rf build build-fuzz build-coverage

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// list-entries end to end against the floor of the format (no more work
-// than the layer must do to list the entries: format_floor.cpp), two
+// list-entries end to end against the floor of the format (the least work
+// that listing the entries needs: format_floor.cpp), two
 // general INI parsers and, for information, `wc -l`, on a generated file of
 // about 200 MB, with the opens that keep values and that read the python
 // dialect beside the names-only open; then its cost per line on files that
@@ -179,9 +179,9 @@ bool measure(std::vector<Program> &programs, const std::string &dir, int rounds 
     return true;
 }
 
-// The most list-entries may cost against the format floor, which does the
-// same reads, marks and copies but checks nothing (bench/README.md).
-constexpr double kOverFloor = 1.5;
+// The most list-entries may cost against the format floor, which does only
+// the least work that listing the names needs (bench/README.md).
+constexpr double kOverFloor = 1.25;
 
 // This program, to run its own --open and --walk.
 std::string selfPath()
@@ -316,7 +316,7 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
                 static_cast<unsigned long long>(counts.listedBytes), same ? "yes" : "NO",
                 static_cast<unsigned long long>(counts.listedValueBytes),
                 valuesRead ? "yes" : "NO", floorWorked ? "yes" : "NO");
-    std::printf("list-entries against the format floor: %.2fx its time (target at most %.1fx)\n",
+    std::printf("list-entries against the format floor: %.2fx its time (target at most %.2fx)\n",
                 overFloor, kOverFloor);
     std::printf("list-entries against inih: %.2fx faster (target at least 4x)\n", faster);
     std::printf("list-entries on the file in UTF-16LE: %.2fx its time in UTF-8 (target at "

@@ -1,44 +1,47 @@
 // SPDX-License-Identifier: MIT
-// No more work than the INI layer must do to list a file's entries, the
-// floor that list-entries is measured against: it reads the file as the
-// layer does, 64 KiB at a time; marks each 16 KiB stretch with the layer's
-// own ByteMarks (its line feeds and equals signs, 32 bytes at a time with
-// SSE2, and whether a NUL or a CR is there, which the layer must refuse);
-// visits each line and its first '=' through the same bitmaps; and copies
-// the name before it, less its trailing blanks, with a NUL into one store,
-// mapped on huge pages from its first byte where the system offers them,
-// unless the line begins with ';', '#' or '['.
+// The least work that listing a file's entry names needs, the floor that
+// list-entries is measured against: read the file, find each line feed and
+// each line's first '=', and copy the name before it, less its trailing
+// blanks, with a NUL into one store, mapped on huge pages from its first
+// byte where the system offers them; a line that begins with ';', '#' or
+// '[' names nothing.
 //
-// It does nothing more: no check of any rule (a line without '=' is passed
-// over), no section kept, no index, no record, no UTF-16, no listing and no
-// output but its counts. The layer does all of this and more, with the same
-// reads, marks and copies, so list-entries cannot run below it on a file in
-// UTF-8, whatever the machine: what it costs beyond it is the price of the
-// format's rules and of the API.
+// With SSE2, where the processor has it, each line is taken from its first
+// byte: the 64 bytes from there are searched for its line feed at once, in
+// four compares of 16 bytes and no loop, and the first 32 for its '=',
+// which are then the name's one move into the store; only a longer line is
+// searched on. Nothing of the text is marked or kept.
+//
+// It is its own code, and nothing of the layer's: it keeps no marks of a
+// stretch, checks no rule (a line without '=' is passed over), keeps no
+// section or record, builds no index, reads no UTF-16 and lists nothing,
+// so that what list-entries costs beyond it is all the layer's and the
+// command's. It copies every entry name of a file in UTF-8, of a line that
+// goes on past a read too, and the bench checks that it did.
 //
 //   format_floor FILE     prints the entries and the bytes stored, names
-//                         and NULs, and 1 if a NUL or a CR was seen
-#include <algorithm>
+//                         and NULs
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "byte_marks.h"
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define FLOOR_SSE2 __attribute__((target("sse2")))
+#endif
 
 namespace {
 
-using direrizi::ByteMarks;
-
 constexpr std::size_t kReadSize = 65536;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kCopy = 16; // names shorter than this go in one move
-constexpr std::size_t kSlack = 64; // past the buffer's bytes, for the moves
+constexpr std::size_t kCopy = 32;   // a name's move, and the search for its '='
+constexpr std::size_t kWindow = 64; // the search for a line feed at once
+constexpr std::size_t kSlack = kWindow + kCopy; // past the bytes read, for both
 
 // One store for every name, as large as the file, on huge pages if offered.
 char *mapStore(std::size_t bytes)
@@ -57,71 +60,109 @@ char *mapStore(std::size_t bytes)
 struct Walk {
     char *out;
     uint64_t entries = 0;
-    bool odd = false; // a NUL or a CR seen
 };
 
-// The name before the '=' at to, less its trailing blanks, and a NUL.
-void copyName(const char *from, const char *to, Walk &w)
+// Ends the name of the line at `line`, whose '=' is n bytes on, where the
+// store holds the line's first kCopy bytes already: the rest of a long
+// name, and its NUL.
+inline void keep(const char *line, std::size_t n, Walk &w)
 {
-    // As many names have one blank before the '=' as none: that one is
-    // taken off without a branch, as the layer takes it off.
-    std::size_t n = static_cast<std::size_t>(to - from);
-    const char before = n > 0 ? from[n - 1] : '=';
+    if (*line == ';' || *line == '#' || *line == '[')
+        return;
+    // As many names have one blank before the '=' as none: that one goes
+    // without a branch.
+    const char before = n > 0 ? line[n - 1] : '=';
     n -= static_cast<std::size_t>(before == ' ') | static_cast<std::size_t>(before == '\t');
-    while (n > 0 && (from[n - 1] == ' ' || from[n - 1] == '\t'))
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t'))
         --n;
-    // The store and the buffer have room past their ends: a name goes in
-    // fixed moves, inlined, and a short one in one.
-    std::memcpy(w.out, from, kCopy);
     for (std::size_t at = kCopy; at < n; at += kCopy)
-        std::memcpy(w.out + at, from + at, kCopy);
+        std::memcpy(w.out + at, line + at, kCopy);
     w.out[n] = '\0';
     w.out += n + 1;
     ++w.entries;
 }
 
-void line(const char *p, const char *equals, const char *lineFeed, Walk &w)
+// The line [line, lineFeed) searched for its '=' byte by byte.
+void plainLine(const char *line, const char *lineFeed, Walk &w)
 {
-    // A comment's or a section's '=' names nothing.
-    if (equals < lineFeed && *p != ';' && *p != '#' && *p != '[')
-        copyName(p, equals, w);
+    const auto *equals = static_cast<const char *>(
+        std::memchr(line, '=', static_cast<std::size_t>(lineFeed - line)));
+    if (equals == nullptr)
+        return;
+    std::memcpy(w.out, line, kCopy);
+    keep(line, static_cast<std::size_t>(equals - line), w);
 }
 
-// The whole lines of [p, end), which the marks cover: where the first line
-// not whole in it begins.
-const char *lines(const char *p, const char *end, const ByteMarks &marks, Walk &w)
+// Every whole line of [data, data + n), byte by byte, for a processor
+// without SSE2: where the line that goes on past n begins.
+std::size_t plainLines(const char *data, std::size_t n, Walk &w)
 {
-    for (;;) {
-        const char *lineFeed = marks.nextLineFeed(p, end);
-        if (lineFeed == end)
-            return p;
-        line(p, marks.nextEquals(p, lineFeed), lineFeed, w);
-        p = lineFeed + 1;
+    const char *line = data;
+    const char *const end = data + n;
+    for (const char *lineFeed;
+         (lineFeed = static_cast<const char *>(
+              std::memchr(line, '\n', static_cast<std::size_t>(end - line)))) != nullptr;
+         line = lineFeed + 1)
+        plainLine(line, lineFeed, w);
+    return static_cast<std::size_t>(line - data);
+}
+
+#ifdef FLOOR_SSE2
+// A bit for each byte c among the 32 at p.
+FLOOR_SSE2 inline uint32_t bits32(const char *p, __m128i c)
+{
+    const auto lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const auto hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, c))) |
+           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, c))) << 16;
+}
+
+// The line [line, lineFeed), its first kCopy bytes searched for an '=' at
+// once and moved into the store as they are.
+FLOOR_SSE2 inline void sse2Line(const char *line, const char *lineFeed, Walk &w)
+{
+    const auto length = static_cast<std::size_t>(lineFeed - line);
+    uint32_t equals = bits32(line, _mm_set1_epi8('='));
+    if (length < kCopy)
+        equals &= (uint32_t{1} << length) - 1;
+    if (equals == 0) {
+        if (length > kCopy)
+            plainLine(line, lineFeed, w);
+        return;
     }
+    std::memcpy(w.out, line, kCopy);
+    keep(line, static_cast<std::size_t>(__builtin_ctz(equals)), w);
 }
 
-// The whole lines of [p, end), stretch by stretch: where the line that
-// goes on past end begins.
-const char *visit(const char *p, const char *end, ByteMarks &marks, Walk &w)
+// Every whole line of [data, data + n), which has kSlack bytes of room past
+// its end: where the line that goes on past n begins.
+FLOOR_SSE2 std::size_t sse2Lines(const char *data, std::size_t n, Walk &w)
 {
-    while (p < end) {
-        const char *stretch = std::min(end, p + ByteMarks::kSpan);
-        w.odd = marks.mark(p, static_cast<std::size_t>(stretch - p)) || w.odd;
-        const char *next = lines(p, stretch, marks, w);
-        if (next == p) { // a line longer than a stretch, or the last one
-            const auto *lineFeed = static_cast<const char *>(
-                std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (lineFeed == nullptr)
-                return p;
-            const auto *equals = static_cast<const char *>(
-                std::memchr(p, '=', static_cast<std::size_t>(lineFeed - p)));
-            line(p, equals != nullptr ? equals : lineFeed, lineFeed, w);
-            next = lineFeed + 1;
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const char *line = data;
+    const char *const end = data + n;
+    while (line < end) {
+        const uint32_t near = bits32(line, lineFeeds);
+        const uint32_t far = bits32(line + 32, lineFeeds);
+        const char *lineFeed = line + __builtin_ctz(near != 0 ? near : far | 0x80000000U) +
+                               (near != 0 ? 0 : 32);
+        if ((near | far) == 0) { // a line longer than the window
+            lineFeed = line + kWindow;
+            for (uint32_t bits = 0; lineFeed < end; lineFeed += 32) {
+                if ((bits = bits32(lineFeed, lineFeeds)) != 0) {
+                    lineFeed += __builtin_ctz(bits);
+                    break;
+                }
+            }
         }
-        p = next;
+        if (lineFeed >= end)
+            break;
+        sse2Line(line, lineFeed, w);
+        line = lineFeed + 1;
     }
-    return p;
+    return static_cast<std::size_t>(line - data);
 }
+#endif
 
 } // namespace
 
@@ -142,16 +183,27 @@ int main(int argc, char **argv)
         std::perror("mmap");
         return 1;
     }
+#ifdef FLOOR_SSE2
+    const auto lines = __builtin_cpu_supports("sse2") ? sse2Lines : plainLines;
+#else
+    const auto lines = plainLines;
+#endif
     // A line that goes on past a read is moved to the front, and the next
-    // read lands after it.
-    std::vector<char> buffer(2 * kReadSize + kSlack);
-    const auto marks = std::make_unique<ByteMarks>();
-    Walk walk{store};
+    // read lands after it; the buffer grows for a line longer than a read.
+    std::size_t capacity = 2 * kReadSize;
+    auto *buffer = static_cast<char *>(std::malloc(capacity + kSlack));
+    Walk w{store};
     std::size_t held = 0;
     for (;;) {
-        if (buffer.size() < held + kReadSize + kSlack)
-            buffer.resize(2 * (held + kReadSize + kSlack));
-        const ssize_t got = read(fd, buffer.data() + held, kReadSize);
+        if (buffer != nullptr && capacity < held + kReadSize) {
+            capacity = 2 * (held + kReadSize);
+            buffer = static_cast<char *>(std::realloc(buffer, capacity + kSlack));
+        }
+        if (buffer == nullptr) {
+            std::perror("malloc");
+            return 1;
+        }
+        const ssize_t got = read(fd, buffer + held, kReadSize);
         if (got < 0) {
             std::perror(argv[1]);
             return 1;
@@ -162,14 +214,15 @@ int main(int argc, char **argv)
                 break;
             buffer[n++] = '\n'; // the last line, without its end
         }
-        const char *rest = visit(buffer.data(), buffer.data() + n, *marks, walk);
+        const std::size_t rest = lines(buffer, n, w);
         if (got == 0)
             break;
-        held = static_cast<std::size_t>(buffer.data() + n - rest);
-        std::memmove(buffer.data(), rest, held);
+        held = n - rest;
+        std::memmove(buffer, buffer + rest, held);
     }
+    std::free(buffer);
     (void)close(fd);
-    std::printf("%llu %llu %u\n", static_cast<unsigned long long>(walk.entries),
-                static_cast<unsigned long long>(walk.out - store), walk.odd ? 1U : 0U);
+    std::printf("%llu %llu\n", static_cast<unsigned long long>(w.entries),
+                static_cast<unsigned long long>(w.out - store));
     return 0;
 }

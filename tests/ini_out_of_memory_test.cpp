@@ -38,22 +38,24 @@ void *operator new[](std::size_t size)
     return operator new(size);
 }
 
-void operator delete(void *memory) noexcept
+// Out of line: inlined where GCC also sees the operator new above, at -O1
+// it takes their malloc and free for a mismatch (-Wmismatched-new-delete).
+__attribute__((noinline)) void operator delete(void *memory) noexcept
 {
     std::free(memory);
 }
 
-void operator delete(void *memory, std::size_t) noexcept
+__attribute__((noinline)) void operator delete(void *memory, std::size_t) noexcept
 {
     std::free(memory);
 }
 
-void operator delete[](void *memory) noexcept
+__attribute__((noinline)) void operator delete[](void *memory) noexcept
 {
     std::free(memory);
 }
 
-void operator delete[](void *memory, std::size_t) noexcept
+__attribute__((noinline)) void operator delete[](void *memory, std::size_t) noexcept
 {
     std::free(memory);
 }
