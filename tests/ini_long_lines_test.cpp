@@ -78,7 +78,8 @@ class LongLines : public ::testing::TestWithParam<LongCase> {};
 
 TEST_P(LongLines, ReadAsTheSameLineHeldWhole)
 {
-    const std::string text = "[s]\na=1\n" + GetParam().line + "b=2\n";
+    const LongCase &c = GetParam();
+    const std::string text = "[s]\na=1\n" + c.line + "b=2\n";
     for (const uint32_t dialect : kDialects)
         for (const uint32_t reading : kReadings) {
             const uint32_t flags = dialect | reading;
