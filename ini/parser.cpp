@@ -56,8 +56,8 @@ bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 // found from the stretch's marks. The line that goes on past the stretch
 // is carried to the next (gathered, or kept as a long line).
 template <Dialect kDialect, bool kValues>
-__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::readStretch(const char *p,
-                                                                           const char *end)
+__attribute__((always_inline)) inline bool
+Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
 {
     const bool dirty =
         marks_.mark(p, static_cast<std::size_t>(end - p), kDialect == Dialect::Python);
@@ -113,7 +113,8 @@ Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const 
 }
 
 // Flattened, as are stretchSse2 and finish, so that no record's store is
-// left as a call (nor as a template's copy outside the library's names).
+// left as a call (nor as a template's copy outside the library's names);
+// parser.h says so at their declarations, where the attributes take hold.
 template <Dialect kDialect, bool kValues>
 __attribute__((flatten)) bool Parser<kDialect, kValues>::stretch(const char *p, const char *end)
 {
@@ -124,8 +125,8 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::stretch(const char *p, 
 // name and value, inlined here, are then a few vector moves rather than a
 // string move of sixteen words, which cost as much as the rest of a line.
 template <Dialect kDialect, bool kValues>
-__attribute__((target("sse2"), flatten)) bool Parser<kDialect, kValues>::stretchSse2(const char *p,
-                                                                                     const char *end)
+__attribute__((target("sse2"), flatten)) bool
+Parser<kDialect, kValues>::stretchSse2(const char *p, const char *end)
 {
     return readStretch(p, end);
 }
@@ -136,10 +137,9 @@ __attribute__((target("sse2"), flatten)) bool Parser<kDialect, kValues>::stretch
 // of lines, whose call would cost a tenth of a line.
 template <Dialect kDialect, bool kValues>
 template <bool kMarked>
-__attribute__((always_inline)) inline bool Parser<kDialect, kValues>::wholeLine(const char *p,
-                                                                          const char *end,
-                                                                          bool returns, bool ended,
-                                                                          const char *limit)
+__attribute__((always_inline)) inline bool
+Parser<kDialect, kValues>::wholeLine(const char *p, const char *end, bool returns, bool ended,
+                                     const char *limit)
 {
     if (returns) {
         if (ended && end > p && end[-1] == '\r')
