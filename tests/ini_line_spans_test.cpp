@@ -30,7 +30,10 @@ std::string spansOf(const std::string &text, Dialect dialect, bool bareNames, bo
     options.dialect = dialect;
     options.bareNames = bareNames;
     std::string out;
-    whole = direrizi::readSpans(text.data(), text.size(), options, [&](const LineSpan &s) {
+    // A copy of exactly the text's bytes, with no NUL past them as a
+    // string has, so that AddressSanitizer sees a byte read past the end.
+    const std::vector<char> bytes(text.begin(), text.end());
+    whole = direrizi::readSpans(bytes.data(), bytes.size(), options, [&](const LineSpan &s) {
         out += std::to_string(s.number) + " " + std::to_string(s.begin) + "-" +
                std::to_string(s.end) + "/" + std::to_string(s.next) + " " +
                kKinds[static_cast<int>(s.kind)];
@@ -106,6 +109,8 @@ const SpanCase spanCases[] = {
     {"a UTF-8 mark alone is no line", Dialect::Default, false, "\xEF\xBB\xBF", "", true},
     {"two bytes of a mark are text", Dialect::Default, false, "\xEF\xBBx=1",
      "1 0-5/5 entry name '\xEF\xBBx' sep '=' value '1'\n", true},
+    {"a text of two bytes of a mark", Dialect::Default, false, "\xEF\xBB",
+     "1 0-2/2 bad: " + kNoEquals + "\n", true},
     {"an empty first line", Dialect::Default, false, "\n\r\nk=1",
      "1 0-0/1 blank\n2 1-1/3 blank\n3 3-6/6 entry name 'k' sep '=' value '1'\n", true},
 };

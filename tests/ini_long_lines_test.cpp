@@ -17,7 +17,9 @@ namespace {
 // Longer than a stretch, whatever lies before it.
 const std::string kLong(20000, 'x');
 const std::string kBlanks(20000, ' ');
-const std::string kLongest(INI_NAME_MAX, 'n');
+// The longest name, its ends unlike its middle, so that a byte lost or
+// taken from elsewhere at either end shows.
+const std::string kLongest = "a" + std::string(INI_NAME_MAX - 2, 'n') + "z";
 
 struct LongCase {
     const char *behaviour;
@@ -41,6 +43,7 @@ const LongCase longCases[] = {
     {"a long section name", "[" + kLong + "]\n"},
     {"the longest section name, and blanks", "[" + kLongest + "]" + kBlanks + "\n"},
     {"the longest section name after blanks", "[" + kBlanks + kLongest + "]\n"},
+    {"the longest section name, a blank first", "[ " + kLongest.substr(1) + "]" + kBlanks + "\n"},
     {"the longest entry name, and blanks", kLongest + "=" + kBlanks + "1\n"},
     {"blanks in a section line", "[" + kBlanks + "t" + kBlanks + "]" + kBlanks + "; c\n"},
     {"blanks after a section line", "[t]" + kBlanks + "\n"},
