@@ -67,6 +67,9 @@ public:
     // beyond its own work and its finds.
     uint64_t comparisons() const { return comparisons_; }
     uint64_t nodesMoved() const { return nodesMoved_; }
+    // The buckets so far, which double as the records come to two a
+    // bucket: what the chains' length rests on.
+    uint32_t buckets() const { return buckets_ == nullptr ? 0 : mask_ + 1; }
 
     static uint32_t keyedHash(const char *name, std::size_t length);
     // keyedHash of the name with its ASCII letters lowered, which lowers

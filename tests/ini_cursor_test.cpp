@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,13 @@ TEST_P(Cursor, EndIsExactlyOnePastTheLastAndStaysThere)
     Opened file("[a]\nx=1\ny=2\n[b]\n"); // two entries in a, two sections
     ASSERT_EQ(file.status, INI_OK);
     char name[INI_NAME_MAX + 1];
+    std::memset(name, '#', sizeof name);
     EXPECT_EQ(iniObjectSeek(file.ini, "a"), 1);
     EXPECT_EQ(w.first(file.ini), 1);
     EXPECT_EQ(w.eol(file.ini), 0);
     EXPECT_EQ(w.item(file.ini, name), 1);
     EXPECT_STREQ(name, w.firstName);
+    EXPECT_EQ(name[2], '#') << "nothing is written past the name's NUL";
     EXPECT_EQ(w.next(file.ini), 1);
     EXPECT_EQ(w.eol(file.ini), 0);
     EXPECT_EQ(w.next(file.ini), 0);
@@ -59,6 +62,23 @@ TEST_P(Cursor, EndIsExactlyOnePastTheLastAndStaysThere)
     EXPECT_EQ(w.eol(file.ini), 1);
     EXPECT_EQ(w.item(file.ini, name), 0);
     EXPECT_STREQ(name, "") << "past the end the name is empty";
+}
+
+// A walk over nothing ends at once: a file of no section has no section to
+// walk, and no current section, so no entry either.
+TEST_P(Cursor, AWalkOverNothingEndsAtOnce)
+{
+    const Walk &w = GetParam();
+    Opened file("; a comment alone\n");
+    ASSERT_EQ(file.status, INI_OK);
+    char name[INI_NAME_MAX + 1] = "#";
+    EXPECT_EQ(iniObjectSeek(file.ini, ""), 0);
+    EXPECT_EQ(w.first(file.ini), 0);
+    EXPECT_EQ(w.eol(file.ini), 1);
+    EXPECT_EQ(w.item(file.ini, name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(w.next(file.ini), 0);
+    EXPECT_EQ(w.eol(file.ini), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, Cursor, ::testing::ValuesIn(walks), ByBehaviour());

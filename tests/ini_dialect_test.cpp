@@ -31,6 +31,8 @@ constexpr std::nullopt_t noValue = std::nullopt;
 
 const Value missing{INI_VALUE_MISSING, ""};
 
+// The python dialect's one reason for any line before the first section.
+const char *const beforeSection = "before the first section";
 
 // A seek and measure of a section, or a lookup, under another spelling.
 struct Probe {
@@ -217,7 +219,7 @@ const DialectRow dialectRows[] = {
     {"a python line deeper than a bare name is refused", "[s]\nflag\n  more\n", python | bare,
      {{"s", {{"flag", noValue}}}}, {{3, "no value"}}},
     {"python lines before the first section are skipped", "k=1\n  more\n[s]\nm=2\n", python,
-     {{"s", {{"m", "2"}}}}, {{1, "section"}, {2, ""}}},
+     {{"s", {{"m", "2"}}}}, {{1, beforeSection}, {2, beforeSection}}},
     {"python bare names are no bad lines with INI_BARE_NAMES", "[s]\nflag\n=v\n",
      python | bare, {{"s", {{"flag", noValue}}}}, {{3, "empty"}}},
     {"default bad lines are skipped and told",
@@ -287,6 +289,91 @@ INSTANTIATE_TEST_SUITE_P(Rules, Dialect,
                              return all;
                          }()),
                          ByRowAndFlags());
+
+// Lines before the first section line, in every shape, in each dialect: the
+// python dialect refuses each for where it stands, before it looks at its
+// shape, as configparser does; the default format reads each as it reads
+// it under a section, an entry going in the unnamed one. Each row's lines
+// come after a comment line and before "[s]\nm=2\n"; a row refused is read
+// again skipping bad lines, which must tell the same lines and read the
+// rest.
+const Section sectionAfter{"s", {{"m", "2"}}};
+
+struct LinesBeforeSection {
+    const char *behaviour;
+    std::string lines;
+    uint32_t flags;
+    std::vector<Line> told;
+    Reading reading = {sectionAfter};
+};
+
+void PrintTo(const LinesBeforeSection &c, std::ostream *out)
+{
+    *out << c.behaviour;
+}
+
+const LinesBeforeSection linesBeforeSection[] = {
+    {"a python entry with an equals sign", "k=1", python, {{2, beforeSection}}},
+    {"a python entry with a colon", "k: 1", python, {{2, beforeSection}}},
+    {"a python line with no separator", "k", python, {{2, beforeSection}}},
+    {"a python bare name with INI_BARE_NAMES", "k", python | bare, {{2, beforeSection}}},
+    {"a python entry with an empty name", "=v", python, {{2, beforeSection}}},
+    {"a python entry indented", "  k=1", python, {{2, beforeSection}}},
+    {"a python line indented with no separator", "  more", python, {{2, beforeSection}}},
+    {"python lines deeper than the entry before them", "k=1\n  more\n  k2=2", python,
+     {{2, beforeSection}, {3, beforeSection}, {4, beforeSection}}},
+    {"python empty brackets", "[]", python, {{2, beforeSection}}},
+    {"a python '[' without ']'", "[a", python, {{2, beforeSection}}},
+    {"a python entry name too long", longName + "n=1", python, {{2, beforeSection}}},
+    {"a default entry with an equals sign", "k=1", plain, {}, {{"", {{"k", "1"}}}, sectionAfter}},
+    {"a default line with a colon alone", "k: 1", plain, {{2, noEquals}}},
+    {"a default line with no separator", "k", plain, {{2, noEquals}}},
+    {"a default bare name with INI_BARE_NAMES", "k", plain | bare, {},
+     {{"", {{"k", noValue}}}, sectionAfter}},
+    {"a default entry with an empty name", "=v", plain, {}, {{"", {{"", "v"}}}, sectionAfter}},
+    {"a default entry indented", "  k=1", plain, {}, {{"", {{"k", "1"}}}, sectionAfter}},
+    {"a default line deeper than the entry before it", "k=1\n  more", plain, {{3, "python"}},
+     {{"", {{"k", "1"}}}, sectionAfter}},
+    {"a default '[' without ']'", "[a", plain, {{2, noBracket}}},
+    {"a default entry name too long", longName + "n=1", plain, {{2, tooLong}}},
+};
+
+class BeforeSection : public ::testing::TestWithParam<LinesBeforeSection> {};
+
+TEST_P(BeforeSection, IsToldForWhereItStandsOrReadAsAnywhere)
+{
+    const LinesBeforeSection &c = GetParam();
+    const std::string text = "; c\n" + c.lines + "\n[s]\nm=2\n";
+    const auto has = [](const std::string &reason, const std::string &part) {
+        return reason.find(part) != std::string::npos;
+    };
+    const OpenedWith open(text, c.flags | INI_KEEP_VALUES);
+    if (c.told.empty()) {
+        ASSERT_EQ(open.status(), INI_OK) << open.error().message;
+        EXPECT_EQ(shown(open.dump()), shown(dumped(c.reading, c.flags | INI_KEEP_VALUES)));
+        return;
+    }
+    ASSERT_EQ(open.status(), INI_ERROR_SYNTAX) << "read as " << shown(open.dump());
+    EXPECT_EQ(open.error().line, c.told[0].line) << open.error().message;
+    EXPECT_TRUE(has(open.error().reason, c.told[0].reason))
+        << "the reason is \"" << open.error().reason << "\", not one with \""
+        << c.told[0].reason << "\"";
+
+    const OpenedWith skipping(text, c.flags | skip | INI_KEEP_VALUES);
+    ASSERT_EQ(skipping.status(), INI_OK) << skipping.error().message;
+    EXPECT_EQ(shown(skipping.dump()), shown(dumped(c.reading, c.flags | skip | INI_KEEP_VALUES)));
+    ASSERT_EQ(skipping.told().size(), c.told.size());
+    for (std::size_t i = 0; i < c.told.size(); ++i) {
+        EXPECT_EQ(skipping.told()[i].line, c.told[i].line);
+        EXPECT_TRUE(has(skipping.told()[i].reason, c.told[i].reason))
+            << "line " << skipping.told()[i].line << " skipped as \""
+            << skipping.told()[i].reason << "\", not as one with \"" << c.told[i].reason
+            << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BeforeSection, ::testing::ValuesIn(linesBeforeSection),
+                         ByBehaviour());
 
 // Sections that differ only in case meet in one, however many there are
 // and wherever the index has grown by the time the second comes.

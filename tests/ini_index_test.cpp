@@ -282,6 +282,93 @@ TEST(IndexTree, FindsEachOfNamesThatBeginOneAnotherAndHashAlike)
         }
 }
 
+// "n0000" to "n1038": names in the order a plain search tree would make a
+// list of.
+std::vector<std::string> numberedNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[8];
+        (void)std::snprintf(name, sizeof name, "n%04d", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// One bucket (7) for every name, but a hash of its own, by its number.
+uint32_t hashByNumber(const char *name, std::size_t length)
+{
+    return static_cast<uint32_t>(std::stoi(std::string(name + 1, length - 1))) << 20 | 7;
+}
+
+// What a find costs, in names compared: the first kChainMax names of a
+// bucket are chained, the newest first, and the rest go to a balanced
+// tree. Added in order or in reverse, which would make a plain search tree
+// a list, 1023 names in the tree that hash alike make a full tree of height
+// 10, each name compared at each depth down to its own; names that share
+// the bucket but not a hash are compared with their own alone, as the tree
+// orders by hash first.
+TEST(IndexTree, AFindComparesTheChainAndOneNameADepth)
+{
+    constexpr uint32_t chain = SectionIndex::kChainMax;
+    uint64_t fullTree = 0; // the depths of a full tree of height 10, summed
+    for (uint64_t depth = 1; depth <= 10; ++depth)
+        fullTree += depth << (depth - 1);
+    const struct {
+        const char *behaviour;
+        SectionIndex::Hash hash;
+        bool reversed;
+        uint64_t treeComparisons;
+    } rows[] = {
+        {"names that hash alike, in order", sameHash, false, fullTree},
+        {"names that hash alike, in reverse", sameHash, true, fullTree},
+        {"names that share a bucket alone, in order", hashByNumber, false, 1023},
+        {"names that share a bucket alone, in reverse", hashByNumber, true, 1023},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        std::vector<std::string> names = numberedNames(chain + 1023);
+        if (row.reversed)
+            std::reverse(names.begin(), names.end());
+        SectionIndex index(row.hash);
+        Records records;
+        for (const std::string &name : names)
+            index.add(records.add(name), index.hash(name.data(), name.size()));
+        // The finds' own count of names compared, as the caller keeps it.
+        uint64_t compared = 0;
+        const auto find = [&index, &compared](const std::string &name) {
+            return index.find(name.data(), name.size(), index.hash(name.data(), name.size()),
+                              compared);
+        };
+        uint64_t before = compared;
+        for (uint32_t i = 0; i < chain; ++i) {
+            ASSERT_NE(find(names[i]), nullptr);
+            EXPECT_EQ(compared - before, chain - i)
+                << names[i] << " is in the chain, the newest first";
+            before = compared;
+        }
+        for (std::size_t i = chain; i < names.size(); ++i)
+            ASSERT_NE(find(names[i]), nullptr);
+        EXPECT_EQ(compared - before, uint64_t{1023} * chain + row.treeComparisons)
+            << "the whole chain, then the tree";
+    }
+}
+
+// The buckets double as the records come to two a bucket, from 64.
+TEST(IndexChains, DoubleAtTwoRecordsABucket)
+{
+    SectionIndex index;
+    Records records;
+    EXPECT_EQ(index.buckets(), 0u);
+    const std::vector<std::string> names = numberedNames(513);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        index.add(records.add(names[i]), index.hash(names[i].data(), names[i].size()));
+        const std::size_t added = i + 1;
+        const uint32_t buckets = added <= 128 ? 64 : added <= 256 ? 128 : added <= 512 ? 256 : 512;
+        ASSERT_EQ(index.buckets(), buckets) << added << " records";
+    }
+}
+
 std::string swapCase(std::string name)
 {
     std::transform(name.begin(), name.end(), name.begin(), [](char c) {

@@ -217,29 +217,56 @@ TEST(ValueLookup, GivesTheLastRepeatAcrossTheSectionsRuns)
 }
 
 // Neither value call moves the section walk, the current object or the
-// property cursor.
+// property cursor, whatever it looks up or finds: before each call the walk
+// is on t and the cursor on s's second entry, and after it a walk of the
+// current object still begins in s, as a lookup that set it would not.
 TEST(ValueCalls, MoveNoCursor)
 {
-    const OpenedWith f("[s]\na=1\nb=2\n[t]\nc=3\n", INI_KEEP_VALUES);
+    const OpenedWith f("[s]\na=1\nb=2\n[t]\nc=3\n[u]\n", INI_KEEP_VALUES);
     ASSERT_EQ(f.status(), INI_OK) << f.error().message;
-    iniObjectFirst(f.handle());
-    iniObjectNext(f.handle()); // the walk on t
-    ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
-    iniPropertyNext(f.handle()); // the cursor on b
-    char buffer[8];
-    EXPECT_EQ(iniValueLookup(f.handle(), "t", "c", buffer, sizeof buffer), 2);
-    EXPECT_EQ(iniValueLookup(f.handle(), "s", "a", buffer, sizeof buffer), 2);
-    EXPECT_EQ(iniPropertyValue(f.handle(), buffer, sizeof buffer), 2);
-    EXPECT_STREQ(buffer, "2");
-    EXPECT_EQ(iniPropertyValuePart(f.handle(), 0, buffer, sizeof buffer), 2);
+    struct Call {
+        const char *behaviour;
+        std::function<int32_t(char *, int32_t)> call;
+        int32_t result;
+    };
+    const auto lookup = [&f](const char *section, const char *name) {
+        return [&f, section, name](char *buffer, int32_t size) {
+            return iniValueLookup(f.handle(), section, name, buffer, size);
+        };
+    };
+    const Call calls[] = {
+        {"a lookup found in another section", lookup("t", "c"), 2},
+        {"a lookup found in the current section", lookup("s", "a"), 2},
+        {"a lookup of a name another section lacks", lookup("t", "a"), INI_VALUE_MISSING},
+        {"a lookup in a section with no entries", lookup("u", "a"), INI_VALUE_MISSING},
+        {"a lookup in no such section", lookup("v", "a"), INI_VALUE_MISSING},
+        {"the value under the cursor",
+         [&f](char *buffer, int32_t size) { return iniPropertyValue(f.handle(), buffer, size); }, 2},
+        {"a piece of the value under the cursor",
+         [&f](char *buffer, int32_t size) { return iniPropertyValuePart(f.handle(), 0, buffer, size); },
+         2},
+    };
     char name[INI_NAME_MAX + 1];
-    iniProperty(f.handle(), name);
-    EXPECT_STREQ(name, "b");
-    iniObject(f.handle(), name);
-    EXPECT_STREQ(name, "t");
-    iniPropertyFirst(f.handle()); // still in s
-    iniProperty(f.handle(), name);
-    EXPECT_STREQ(name, "a");
+    for (const Call &c : calls) {
+        SCOPED_TRACE(c.behaviour);
+        iniObjectFirst(f.handle());
+        iniObjectNext(f.handle()); // the walk on t
+        ASSERT_EQ(iniObjectSeek(f.handle(), "s"), 1);
+        iniPropertyNext(f.handle()); // the cursor on b
+        char buffer[8];
+        EXPECT_EQ(c.call(buffer, sizeof buffer), c.result);
+        EXPECT_EQ(propertyValue(f.handle()).text, "2") << "the value under the cursor after the call";
+        iniProperty(f.handle(), name);
+        EXPECT_STREQ(name, "b") << "the property cursor after the call";
+        iniObject(f.handle(), name);
+        EXPECT_STREQ(name, "t") << "the section walk after the call";
+        iniPropertyFirst(f.handle());
+        iniProperty(f.handle(), name);
+        EXPECT_STREQ(name, "a") << "a walk after the call begins in the current object, s";
+        iniObjectNext(f.handle());
+        iniObject(f.handle(), name);
+        EXPECT_STREQ(name, "u") << "the section walk goes on from t";
+    }
 }
 
 // A value far longer than a read or a store's chunk, on one line and over

@@ -31,7 +31,9 @@ add_custom_target(abi-baseline ${abi_record}
 # abi_fixture(NAME EXPECT FILE OLD NEW [FILE OLD NEW]...)
 # The INI library built from a copy of its sources with each OLD text of
 # FILE (relative to the project) replaced by NEW; the check on it must print
-# EXPECT. A CMake list cannot hold ';', so "<semicolon>" stands for it in
+# EXPECT, which ends with the exit status it must give: a regular
+# expression that passes a test sets its exit status aside, so the status
+# is printed after the check's output (tests/checkers/with-status). A CMake list cannot hold ';', so "<semicolon>" stands for it in
 # OLD and NEW. The copy is made as the build runs (plant.cmake), a file
 # anew only where it changed: an edit under ini/ re-runs no configure and
 # recompiles in each copy only the edited file. Only a file added or
@@ -80,26 +82,26 @@ function(abi_fixture name expect)
     LIBRARY_OUTPUT_DIRECTORY ${copy}/lib
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   add_test(NAME abi.baseline_${name}
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline
+           COMMAND ${check_status} ${CMAKE_CURRENT_SOURCE_DIR}/abi/check-baseline
                    ${abi_dir}/lib${soname_base}.so.${PROJECT_VERSION_MAJOR}.abi $<TARGET_FILE:${lib}>)
   set_tests_properties(abi.baseline_${name} PROPERTIES
     PASS_REGULAR_EXPRESSION "${expect}" SKIP_RETURN_CODE 77 LABELS static)
 endfunction()
 
 abi_fixture(rejects_an_inserted_enumerator
-  "INI_ERROR_READ' from value '1' to '2'.*FAIL: the ABI"
+  "INI_ERROR_READ' from value '1' to '2'.*FAIL: the ABI.*exit status 1"
   ini/include/direrizi/ini_file.h "INI_ERROR_READ," "INI_ERROR_PLANTED,\n    INI_ERROR_READ,")
 abi_fixture(rejects_a_struct_of_another_size
-  "type size changed from [0-9]+ to [0-9]+ \\(in bits\\).*FAIL: the ABI"
+  "type size changed from [0-9]+ to [0-9]+ \\(in bits\\).*FAIL: the ABI.*exit status 1"
   ini/include/direrizi/ini_file.h "char message[512]<semicolon>" "char message[256]<semicolon>")
 abi_fixture(rejects_a_changed_parameter
-  "parameter 1 of type 'int' changed.*FAIL: the ABI"
+  "parameter 1 of type 'int' changed.*FAIL: the ABI.*exit status 1"
   ini/include/direrizi/ini_file.h "IniStatus iniFileOpenFd(int fd," "IniStatus iniFileOpenFd(long long fd,"
   ini/open.cpp "IniStatus iniFileOpenFd(int fd," "IniStatus iniFileOpenFd(long long fd,")
 abi_fixture(rejects_an_added_function
-  "1 Added function.*FAIL: the ABI"
+  "1 Added function.*FAIL: the ABI.*exit status 1"
   ini/exports.map "iniFileClose<semicolon>" "iniFileClose<semicolon>\n    iniPlanted<semicolon>"
   ini/open.cpp "void iniFileClose(" "extern \"C\" int iniPlanted() noexcept { return 1<semicolon> }\nvoid iniFileClose(")
 abi_fixture(allows_a_change_behind_the_handle
-  "ABI as recorded"
+  "ABI as recorded.*exit status 0"
   ini/ini_document.h "SectionIndex index<semicolon>" "SectionIndex index<semicolon>\n    long planted[3] = {}<semicolon>")

@@ -12,10 +12,12 @@ printf '[files]\nsetup.exe = 1\nreadme.txt = 2\n= blank\n[empty]\n[long]\nabcdef
 printf '[s]\nk = 1\njunk\n' >"$work/bad.ini"
 printf 'top = 1\n[a]\nk = 1\n' >"$work/headless.ini"
 printf '[Setup]\nk = 1\n[SETUP]\nm = 2\n[set up]\n[\xc3\x89tape]\n' >"$work/cases.ini"
+# shellcheck disable=SC2034 # for the groups that read it; not every one does
 ini=$work/app.ini
 # How messages show a name: as ls shows it, which is the reference here.
 quoted() { ls -d --quoting-style=shell-escape-always -- "$1"; }
 
+# shellcheck disable=SC2034 # for the groups that read it; not every one does
 cut_note="the list was cut"
 # The INI layer's limit, from its one source.
 # shellcheck disable=SC2034 # for the groups that tell it
