@@ -288,7 +288,7 @@ std::vector<std::string> numberedNames(int count)
 {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
-        char name[8];
+        char name[16];
         (void)std::snprintf(name, sizeof name, "n%04d", i);
         names.emplace_back(name);
     }
