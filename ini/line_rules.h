@@ -72,6 +72,14 @@ struct LineState {
     std::size_t indentLevel = 0;
 };
 
+// The first c in [p, end), or end: the one search by byte that the parser,
+// the views and a long line share.
+inline const char *findByte(const char *p, const char *end, char c)
+{
+    const void *hit = p >= end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return hit == nullptr ? end : static_cast<const char *>(hit);
+}
+
 // A line that lies whole in memory, from begin to end (its line end not
 // among them), where *end may be read too (the line end, or any byte). Its
 // places are pointers into it. With kMarked it lies in the stretch that
@@ -115,14 +123,14 @@ public:
         if (kMarked)
             return marks_->nextEquals(s, end_);
         if (kDialect == Dialect::Default)
-            return find(s, '=');
+            return findByte(s, end_, '=');
         while (s < end_ && !Bytes::separator(*s))
             ++s;
         return s;
     }
 
     // The first and the last ']' after s, a place in the line, or end().
-    Place firstClose(Place s) const { return find(s + 1, ']'); }
+    Place firstClose(Place s) const { return findByte(s + 1, end_, ']'); }
     Place lastClose(Place s) const
     {
         const void *hit = memrchr(s + 1, ']', static_cast<std::size_t>(end_ - (s + 1)));
@@ -161,13 +169,6 @@ public:
     }
 
 private:
-    Place find(Place p, char c) const
-    {
-        const void *hit =
-            p >= end_ ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end_ - p));
-        return hit == nullptr ? end_ : static_cast<Place>(hit);
-    }
-
     const char *begin_;
     const char *end_;
     const ByteMarks *marks_;

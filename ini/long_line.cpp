@@ -8,12 +8,6 @@ namespace direrizi {
 
 namespace {
 
-const char *find(const char *p, const char *end, char c)
-{
-    const void *at = p >= end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return at == nullptr ? end : static_cast<const char *>(at);
-}
-
 // Appends what of [p, end) fits the room left in `to`, which holds `kept`.
 void keep(char *to, std::size_t &kept, std::size_t room, const char *p, const char *end)
 {
@@ -46,7 +40,7 @@ void LongLine<kDialect>::add(const char *p, const char *end)
         stray_ = true;
         return;
     }
-    const char *const cr = find(p, end, '\r');
+    const char *const cr = findByte(p, end, '\r');
     if (cr + 1 < end) {
         stray_ = true;
         return;
@@ -108,7 +102,7 @@ void LongLine<kDialect>::scan(const char *p, const char *end)
         }
     }
     if (close_ == kNone) {
-        const char *const r = find(afterLead, end, ']');
+        const char *const r = findByte(afterLead, end, ']');
         if (r != end) {
             close_ = offsetOf(r);
             closeTrim_ = std::max(nameStart_, trimmedBefore(r, p, base));

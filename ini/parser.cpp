@@ -20,12 +20,6 @@ constexpr std::size_t kShortValue = 64;
 // line always has this much room past it, to become its record in place.
 constexpr std::size_t kRecordOverLine = 1 + kValueField;
 
-const char *find(const char *p, const char *end, char c)
-{
-    const void *at = p == end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return at == nullptr ? end : static_cast<const char *>(at);
-}
-
 } // namespace
 
 template <Dialect kDialect, bool kValues>
@@ -61,8 +55,8 @@ Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
 {
     const bool dirty =
         marks_.mark(p, static_cast<std::size_t>(end - p), kDialect == Dialect::Python);
-    const char *const nul = dirty ? find(p, end, '\0') : end;
-    if (kValues ? gathered_ != 0 : long_.active()) {
+    const char *const nul = dirty ? findByte(p, end, '\0') : end;
+    if (carrying()) {
         const char *const lineFeed = marks_.nextLineFeed(p, end);
         if (nul < lineFeed)
             return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
@@ -103,7 +97,7 @@ Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const 
             if (nul < lineFeed)
                 return fail(INI_ERROR_SYNTAX, reasons::kNulByte);
             if (ret <= p)
-                ret = find(p, end, '\r');
+                ret = findByte(p, end, '\r');
             returns = ret < lineFeed;
         }
         if (!wholeLine<true>(p, lineFeed, returns, true, end))
@@ -144,7 +138,7 @@ Parser<kDialect, kValues>::wholeLine(const char *p, const char *end, bool return
     if (returns) {
         if (ended && end > p && end[-1] == '\r')
             --end;
-        if (find(p, end, '\r') != end)
+        if (findByte(p, end, '\r') != end)
             return bad(reasons::kStrayReturn);
     }
     const WholeLine<kDialect, kMarked> whole(p, end, &marks_, limit);
@@ -194,7 +188,7 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
     if (!mark_.settle([this](const char *from, const char *to) { return text(from, to); }))
         return false;
     // A last line without its line feed.
-    if ((kValues ? gathered_ != 0 : long_.active()) && !carried(false))
+    if (carrying() && !carried(false))
         return false;
     closeValue();
     writer_.finish();

@@ -91,6 +91,8 @@ private:
     bool wholeLine(const char *p, const char *end, bool returns, bool ended, const char *limit);
     void carry(const char *p, const char *end);
     bool carried(bool ended);
+    // Whether a line that began in an earlier stretch is being carried.
+    bool carrying() const { return kValues ? gathered_ != 0 : long_.active(); }
     bool bad(const char *reason);
     bool fail(IniStatus status, const std::string &reason);
 
