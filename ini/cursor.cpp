@@ -49,7 +49,20 @@ const char *following(const char *next)
 const char *findSection(const Document *ini, const char *objectName)
 {
     const std::size_t length = std::strlen(objectName);
-    return ini->index.find(objectName, length, ini->index.hash(objectName, length));
+    if (!ini->gitNames)
+        return ini->index.find(objectName, length, ini->index.hash(objectName, length));
+    // The name as git writes it, its section part lowercased, as every
+    // record of the handle is: no longer name is kept.
+    if (length > INI_NAME_MAX)
+        return nullptr;
+    char name[INI_NAME_MAX];
+    bool section = true;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = objectName[i];
+        section = section && c != '.';
+        name[i] = section && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return ini->index.find(name, length, ini->index.hash(name, length));
 }
 
 // The record after an entry, whether or not entries carry values.
@@ -185,7 +198,7 @@ int32_t iniValueLookup(IniHandle ini, const char *objectName, const char *proper
         const std::size_t length = std::strlen(propertyName);
         for (const char *e = firstEntry(findSection(doc, objectName)); e != nullptr;
              e = following(afterValuedEntry(e)))
-            if (SectionIndex::sameName(e, propertyName, length, doc->ignoreCase))
+            if (SectionIndex::sameName(e, propertyName, length, doc->ignoreCase || doc->gitNames))
                 found = e;
     }
     return deliverValue(doc, found, 0, value, valueSize);

@@ -21,7 +21,8 @@ struct Document {
     // What the cursors and the index must know of an open's options, before
     // a parser fills the document.
     explicit Document(const ReadOptions &options)
-        : values(options.values), ignoreCase(options.ignoreCase)
+        : values(options.values), ignoreCase(options.ignoreCase),
+          gitNames(options.dialect == Dialect::Git)
     {
         if (ignoreCase)
             index.foldCase();
@@ -32,6 +33,10 @@ struct Document {
     SectionIndex index;
     bool values = false;     // entries carry their values (INI_KEEP_VALUES)
     bool ignoreCase = false; // names match whatever their ASCII case (INI_IGNORE_CASE)
+    // Names are as git hands them out (INI_DIALECT_GIT), and match as git
+    // matches them: a section's name up to its first '.' and an entry's
+    // whatever their ASCII case, the subsection after it with its case.
+    bool gitNames = false;
 
     const char *property = nullptr; // entry under the cursor, or nullptr past the end
     const char *current = nullptr;  // the record iniObjectSeek found, or nullptr

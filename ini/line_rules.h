@@ -18,6 +18,7 @@
 #include <direrizi/ini_library.h>
 
 #include "byte_marks.h"
+#include "git_value.h"
 #include "read_options.h"
 #include "reasons.h"
 
@@ -57,6 +58,15 @@ struct DialectBytes<Dialect::Python> {
     static bool separator(char c) { return c == '=' || c == ':'; }
 };
 
+// Git's blanks, outside quotes, among the bytes a line may hold; '=' alone
+// separates. Its rule (git_line.h) reads bytes itself, and a view of a git
+// line answers only where the line begins and ends.
+template <>
+struct DialectBytes<Dialect::Git> {
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+    static bool separator(char c) { return c == '='; }
+};
+
 // What reading a line depends on of the lines before it.
 struct LineState {
     // The default format: the indentation of the last entry line, or -1
@@ -70,6 +80,10 @@ struct LineState {
     bool entryCurrent = false;
     bool currentHasValue = false;
     std::size_t indentLevel = 0;
+    // The git dialect: whether the last line's value went on past its '\',
+    // and where its reading stood there.
+    bool gitGoesOn = false;
+    GitValueState gitValue;
 };
 
 // The first c in [p, end), or end: the one search by byte that the parser,
@@ -79,6 +93,33 @@ inline const char *findByte(const char *p, const char *end, char c)
     const void *hit = p >= end ? nullptr : std::memchr(p, c, static_cast<std::size_t>(end - p));
     return hit == nullptr ? end : static_cast<const char *>(hit);
 }
+
+// The CRs of a line that comes in pieces, none with a LF: a CR is the
+// line's end only as the last byte of a piece with the LF next, so one
+// held at a piece's end, or one before a piece's last byte, is stray.
+struct PieceReturns {
+    bool stray = false;
+    bool held = false; // the last piece ended in a CR, left out of it
+
+    // Where the piece's text ends, or nullptr when it adds nothing: once a
+    // CR is stray the line is refused whatever else it holds.
+    const char *take(const char *p, const char *end)
+    {
+        if (p == end || stray)
+            return nullptr;
+        if (held) {
+            stray = true;
+            return nullptr;
+        }
+        const char *const cr = findByte(p, end, '\r');
+        if (cr + 1 < end) {
+            stray = true;
+            return nullptr;
+        }
+        held = cr != end;
+        return cr;
+    }
+};
 
 // A line that lies whole in memory, from begin to end (its line end not
 // among them), where *end may be read too (the line end, or any byte). Its
@@ -99,6 +140,16 @@ public:
 
     Place begin() const { return begin_; }
     Place end() const { return end_; }
+
+    // The line fed whole to a scanner, for a rule that reads a line byte by
+    // byte (git_line.h), and the scanner returned.
+    template <class Scan>
+    const Scan &scanned(Scan &scan) const
+    {
+        scan.feed(begin_, end_);
+        scan.finish();
+        return scan;
+    }
     const char *name(Place place) const { return place; }
     char at(Place place) const { return *place; }
 
@@ -312,6 +363,14 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
 
 } // namespace rules
 
+namespace rules {
+
+// The git dialect's rule, which git_line.h holds, beside its scanner.
+template <bool kValues, typename Line, typename Reader>
+inline bool gitLine(const Line &line, LineState &state, Reader &reader);
+
+} // namespace rules
+
 // Reads a line in the dialect, moves state past it, and tells reader what
 // it is, with the places of its parts in it (a part a line lacks is at its
 // end, line.end()):
@@ -329,7 +388,20 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
 //                               a line that breaks the format, or whose
 //                               section or entry name is too long
 //   valueEnds()                 python: the value being read ends, before
-//                               what the line is is told
+//                               what the line is is told; git: a line
+//                               joined to it is refused
+//   gitSection(line, raw, rawEnd, name, length)
+//                               git: a section line, between raw and
+//                               rawEnd, named as git names it (name)
+//   gitEntry(line, raw, name, length, separator, value, valueEnd, plain,
+//            goesOn)            git: an entry at raw, named as git names
+//                               it; its value's bytes as written (plain
+//                               when they are the value, else to be
+//                               decoded), and whether a '\' joins the
+//                               next line to it
+//   gitGoesOn(line, text, end, from, goesOn)
+//                               git: a line joined to the value, its
+//                               reading at the line's start from
 //   bareNames()                 whether a line with no separator is a bare
 //                               name (INI_BARE_NAMES), asked only of such a
 //                               line
@@ -338,11 +410,17 @@ template <Dialect kDialect, bool kValues, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool readLine(const Line &line, LineState &state,
                                                     Reader &reader)
 {
-    if (kDialect == Dialect::Python)
+    if constexpr (kDialect == Dialect::Git)
+        return rules::gitLine<kValues>(line, state, reader);
+    else if constexpr (kDialect == Dialect::Python)
         return rules::pythonLine<kValues>(line, state, reader);
-    return rules::defaultLine<kValues>(line, state, reader);
+    else
+        return rules::defaultLine<kValues>(line, state, reader);
 }
 
 } // namespace direrizi
+
+// Git's rule, which readLine calls, and which reads lines by what is above.
+#include "git_line.h"
 
 #endif

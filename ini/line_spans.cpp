@@ -63,6 +63,24 @@ public:
         span_.reason = reasons::nameTooLong(what, length);
         return kind(LineKind::Bad);
     }
+    // Git's: the places as written, for a name that git hands out changed
+    // (the section's lowercased, the subsection's escapes taken off) and a
+    // value decoded from its bytes.
+    bool gitSection(const Line &, const char *raw, const char *rawEnd, const char *,
+                    std::size_t)
+    {
+        named(raw, static_cast<std::size_t>(rawEnd - raw));
+        return kind(LineKind::Section);
+    }
+    bool gitEntry(const Line &line, const char *raw, const char *, std::size_t length,
+                  const char *separator, const char *value, const char *valueEnd, bool, bool)
+    {
+        return entry(line, raw, length, separator, value, valueEnd);
+    }
+    bool gitGoesOn(const Line &, const char *text, const char *end, const GitValueState &, bool)
+    {
+        return continuation(Line(text, end), text, end);
+    }
     void valueEnds() {}
     bool bareNames() const { return bareNames_; }
 
@@ -132,8 +150,12 @@ bool spansIn(const char *text, std::size_t length, const ReadOptions &options,
 bool readSpans(const char *text, std::size_t length, const ReadOptions &options,
                const std::function<bool(const LineSpan &)> &each)
 {
-    return options.dialect == Dialect::Python ? spansIn<Dialect::Python>(text, length, options, each)
-                                              : spansIn<Dialect::Default>(text, length, options, each);
+    switch (options.dialect) {
+    case Dialect::Python: return spansIn<Dialect::Python>(text, length, options, each);
+    case Dialect::Git: return spansIn<Dialect::Git>(text, length, options, each);
+    case Dialect::Default: break;
+    }
+    return spansIn<Dialect::Default>(text, length, options, each);
 }
 
 } // namespace direrizi

@@ -22,7 +22,7 @@ template <Dialect kDialect>
 void LongLine<kDialect>::begin()
 {
     active_ = true;
-    stray_ = heldReturn_ = false;
+    returns_ = {};
     size_ = end_ = 0;
     lead_ = nameStart_ = separator_ = close_ = after_ = lastClose_ = kNone;
     headLength_ = nameLength_ = 0;
@@ -31,22 +31,8 @@ void LongLine<kDialect>::begin()
 template <Dialect kDialect>
 void LongLine<kDialect>::add(const char *p, const char *end)
 {
-    if (p == end || stray_)
-        return;
-    // A CR held at the last piece's end is the line's end only if its LF
-    // comes now, and then this piece is empty; once one is stray, the line
-    // is refused whatever else it holds, so the rest need not be looked at.
-    if (heldReturn_) {
-        stray_ = true;
-        return;
-    }
-    const char *const cr = findByte(p, end, '\r');
-    if (cr + 1 < end) {
-        stray_ = true;
-        return;
-    }
-    heldReturn_ = cr != end;
-    scan(p, cr);
+    if (const char *const cr = returns_.take(p, end))
+        scan(p, cr);
 }
 
 // The end of the non-blank bytes before q, looked for back from q to from
@@ -130,7 +116,7 @@ bool LongLine<kDialect>::settle(bool ended)
     for (std::size_t *place : {&lead_, &nameStart_, &separator_, &close_, &after_, &lastClose_})
         if (*place == kNone)
             *place = size_;
-    return stray_ || (heldReturn_ && !ended);
+    return returns_.stray || (returns_.held && !ended);
 }
 
 template class LongLine<Dialect::Default>;

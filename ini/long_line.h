@@ -65,8 +65,7 @@ private:
     std::size_t trimmedBefore(const char *q, const char *from, std::size_t base) const;
 
     bool active_ = false;
-    bool stray_ = false;      // a CR came that is not the line's end
-    bool heldReturn_ = false; // the last piece ended in a CR, left out of it
+    PieceReturns returns_;
     std::size_t size_ = 0;    // the text's bytes so far
 
     // Offsets into the line, kNone while not found.

@@ -23,14 +23,15 @@ IniStatus tooLarge(IniError *error, const char *name)
     return report(error, INI_ERROR_TOO_LARGE, name, 0, reasons::inputTooLong().c_str());
 }
 
-// Options that hold a flag this library does not know fail the open
-// before anything else; INI_OK when all are known.
+// Options that hold a flag this library does not know, or two dialects,
+// fail the open before anything else; INI_OK when all are known.
 IniStatus checkOptions(const IniOptions *options, const char *name, IniError *error)
 {
-    const uint32_t unknown = unknownFlags(options);
-    return unknown == 0
-               ? INI_OK
-               : report(error, INI_ERROR_OPTIONS, name, 0, reasons::unknownFlags(unknown).c_str());
+    if (const uint32_t unknown = unknownFlags(options))
+        return report(error, INI_ERROR_OPTIONS, name, 0, reasons::unknownFlags(unknown).c_str());
+    if (const uint32_t dialects = conflictingFlags(options))
+        return report(error, INI_ERROR_OPTIONS, name, 0, reasons::twoDialects(dialects).c_str());
+    return INI_OK;
 }
 
 IniStatus readFailed(IniError *error, const char *name, int osError)

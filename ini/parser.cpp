@@ -188,8 +188,19 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
     if (!mark_.settle([this](const char *from, const char *to) { return text(from, to); }))
         return false;
     // A last line without its line feed.
-    if (carrying() && !carried(false))
+    const bool unended = carrying();
+    if (unended && !carried(false))
         return false;
+    // A value that a '\' at the last line's end joins to the input's end
+    // goes on into an empty line after that one, as git reads it.
+    if constexpr (kDialect == Dialect::Git) {
+        if (state_.gitGoesOn) {
+            static constexpr char kNothing = '\0';
+            line_ += unended ? 1 : 0;
+            if (!wholeLine<false>(&kNothing, &kNothing, false, true, nullptr))
+                return false;
+        }
+    }
     closeValue();
     writer_.finish();
     return true;
@@ -233,10 +244,8 @@ __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::entry(const Line &line, Place name, std::size_t length, Place separator,
                                  Place value, Place valueEnd)
 {
-    const bool opens = !writer_.runOpen();
-    if (opens && !openRun())
-        return false;
-    if (!counted())
+    bool opens;
+    if (!entryCounted(opens))
         return false;
     const bool hasValue = separator != line.end();
     // A long line keeps no value, and names no place for one.
@@ -264,6 +273,82 @@ bool Parser<kDialect, kValues>::openRun()
         return overCount();
     if (!kValues)
         writer_.openRun(document_.entries.reserve(entryRecordSize(INI_NAME_MAX)));
+    return true;
+}
+
+// A git line as store() reads it: the name lies in the scanner's buffer,
+// which has room for a short name's fixed move, the value in the line.
+template <typename Line>
+struct GitStored {
+    const Line &line;
+    const char *name;
+    static constexpr bool kReadsPast = Line::kReadsPast;
+    bool readable(const char *from, std::size_t n) const
+    {
+        const bool inName = from >= name && from <= name + GitLine::kSlack;
+        return inName ? n <= GitLine::kSlack : line.readable(from, n);
+    }
+};
+
+// A git entry, counted as entry() counts one. Keeping values, its value is
+// copied as written and, unless that is the value already, decoded over
+// itself (RecordWriter::decodeGitValue); one that a '\' goes on with stays
+// open for the lines it joins.
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+__attribute__((always_inline)) inline bool
+Parser<kDialect, kValues>::gitEntry(const Line &line, Place, const char *name,
+                                    std::size_t length, Place separator, Place value,
+                                    Place valueEnd, bool plain, bool goesOn)
+{
+    bool opens;
+    if (!entryCounted(opens))
+        return false;
+    const bool hasValue = separator != line.end();
+    const GitStored<Line> stored{line, name};
+    if constexpr (!kValues) {
+        store(stored, opens, name, length, nullptr, kNoValue);
+    } else {
+        const auto raw = hasValue ? static_cast<uint32_t>(valueEnd - value) : kNoValue;
+        char *const record = store(stored, opens, name, length, line.name(value), raw);
+        if (!hasValue)
+            return true;
+        char *const field = record + length + 1;
+        if (!plain) {
+            GitValueState from;
+            const std::size_t decoded = RecordWriter::decodeGitValue(
+                const_cast<char *>(valueBytes(field)), raw, from);
+            storeValueLength(field, static_cast<uint32_t>(decoded));
+            document_.entries.takeBack(raw - decoded);
+        }
+        if (goesOn) {
+            open_ = record;
+            openName_ = length;
+            trailing_ = 0;
+        }
+    }
+    return true;
+}
+
+// A line that a '\' joined to the open value: its bytes added to the
+// record where it lies, and decoded there, from where the value stood.
+template <Dialect kDialect, bool kValues>
+template <typename Line, typename Place>
+bool Parser<kDialect, kValues>::gitGoesOn(const Line &line, Place text, Place end,
+                                          const GitValueState &from, bool goesOn)
+{
+    if (kValues && open_ != nullptr) {
+        const auto n = static_cast<std::size_t>(end - text);
+        char *const at = room(n);
+        std::memmove(at, line.name(text), n);
+        GitValueState state = from;
+        const std::size_t decoded = RecordWriter::decodeGitValue(at, n, state);
+        document_.entries.commit(decoded);
+        char *const field = open_ + openName_ + 1;
+        storeValueLength(field, valueLength(field) + static_cast<uint32_t>(decoded));
+    }
+    if (!goesOn)
+        closeValue();
     return true;
 }
 
@@ -389,5 +474,7 @@ template class Parser<Dialect::Default, false>;
 template class Parser<Dialect::Default, true>;
 template class Parser<Dialect::Python, false>;
 template class Parser<Dialect::Python, true>;
+template class Parser<Dialect::Git, false>;
+template class Parser<Dialect::Git, true>;
 
 } // namespace direrizi

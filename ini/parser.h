@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reads INI text into a handle piece by piece, as it comes, by the rules of
-// line_rules.h: every open goes through here, in one of four builds, for
+// line_rules.h: every open goes through here, in one of six builds, for
 // the dialect and for values kept or not, so that an open pays for no
 // option it did not ask for. It finds each line's end and each stretch's
 // NULs and CRs, hands every line to readLine, and makes records of what it
@@ -72,6 +72,19 @@ public:
     template <typename Line>
     bool tooLong(const Line &, const char *what, std::size_t length);
     void valueEnds() { closeValue(); }
+    // The git dialect's (git_line.h): names as git gives them, from the
+    // scanner's buffers, and values decoded where their record lies.
+    template <typename Line, typename Place = typename Line::Place>
+    bool gitSection(const Line &, Place, Place, const char *name, std::size_t length)
+    {
+        return writer_.addSection(name, length) || overCount();
+    }
+    template <typename Line, typename Place = typename Line::Place>
+    bool gitEntry(const Line &line, Place raw, const char *name, std::size_t length,
+                  Place separator, Place value, Place valueEnd, bool plain, bool goesOn);
+    template <typename Line, typename Place = typename Line::Place>
+    bool gitGoesOn(const Line &line, Place text, Place end, const GitValueState &from,
+                   bool goesOn);
     // Not inline, so that the loop of lines keeps no register for it.
     __attribute__((noinline)) bool bareNames() const { return options_.bareNames; }
 
@@ -97,6 +110,13 @@ private:
     bool fail(IniStatus status, const std::string &reason);
 
     bool counted() { return writer_.counted() || overCount(); }
+    // An entry's run opened where none is (opens), and the entry counted:
+    // false past the count limit.
+    bool entryCounted(bool &opens)
+    {
+        opens = !writer_.runOpen();
+        return (!opens || openRun()) && counted();
+    }
     bool overCount();
     bool openRun();
     template <typename Line>
@@ -138,6 +158,8 @@ extern template class Parser<Dialect::Default, false>;
 extern template class Parser<Dialect::Default, true>;
 extern template class Parser<Dialect::Python, false>;
 extern template class Parser<Dialect::Python, true>;
+extern template class Parser<Dialect::Git, false>;
+extern template class Parser<Dialect::Git, true>;
 
 } // namespace direrizi
 

@@ -11,7 +11,7 @@
 
 namespace direrizi {
 
-enum class Dialect : uint8_t { Default, Python };
+enum class Dialect : uint8_t { Default, Python, Git };
 
 struct ReadOptions {
     Dialect dialect = Dialect::Default;
@@ -23,8 +23,9 @@ struct ReadOptions {
     void *context = nullptr;
 };
 
-constexpr uint32_t kKnownFlags =
-    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
+constexpr uint32_t kKnownFlags = INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES |
+                                 INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT;
+constexpr uint32_t kDialectFlags = INI_DIALECT_PYTHON | INI_DIALECT_GIT;
 
 // The flags of options that this library does not know; 0 when it knows
 // them all, or for NULL, which is the default open.
@@ -33,7 +34,14 @@ inline uint32_t unknownFlags(const IniOptions *options)
     return options == nullptr ? 0 : options->flags & ~kKnownFlags;
 }
 
-// What options say, once unknownFlags has found nothing; NULL reads the
+// The dialect flags of options when they name more than one, else 0.
+inline uint32_t conflictingFlags(const IniOptions *options)
+{
+    const uint32_t dialects = options == nullptr ? 0 : options->flags & kDialectFlags;
+    return (dialects & (dialects - 1)) != 0 ? dialects : 0;
+}
+
+// What options say, once unknownFlags and conflictingFlags have found nothing; NULL reads the
 // default format, names only.
 inline ReadOptions readOptions(const IniOptions *options)
 {
@@ -41,10 +49,16 @@ inline ReadOptions readOptions(const IniOptions *options)
     if (options == nullptr)
         return read;
     const uint32_t flags = options->flags;
-    read.dialect = (flags & INI_DIALECT_PYTHON) != 0 ? Dialect::Python : Dialect::Default;
+    read.dialect = (flags & INI_DIALECT_PYTHON) != 0 ? Dialect::Python
+                   : (flags & INI_DIALECT_GIT) != 0  ? Dialect::Git
+                                                     : Dialect::Default;
     read.values = (flags & INI_KEEP_VALUES) != 0;
-    read.bareNames = (flags & INI_BARE_NAMES) != 0;
-    read.ignoreCase = (flags & INI_IGNORE_CASE) != 0;
+    // Git reads bare names always, and matches names as git does: the
+    // section's and the entry's whatever their case, the subsection's with
+    // it, which folding the whole name would break.
+    const bool git = read.dialect == Dialect::Git;
+    read.bareNames = (flags & INI_BARE_NAMES) != 0 || git;
+    read.ignoreCase = (flags & INI_IGNORE_CASE) != 0 && !git;
     read.skipBadLines = (flags & INI_SKIP_BAD_LINES) != 0;
     read.skipped = options->skipped;
     read.context = options->context;

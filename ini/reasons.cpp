@@ -25,11 +25,25 @@ std::string inputTooLong()
     return "longer than the " + std::to_string(INI_SIZE_MAX) + " bytes that an INI file may have";
 }
 
+namespace {
+
+std::string hex(unsigned flags)
+{
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "0x%x", flags);
+    return text;
+}
+
+} // namespace
+
 std::string unknownFlags(unsigned flags)
 {
-    char hex[16];
-    (void)std::snprintf(hex, sizeof hex, "0x%x", flags);
-    return std::string("options hold flags this library does not know: ") + hex;
+    return "options hold flags this library does not know: " + hex(flags);
+}
+
+std::string twoDialects(unsigned flags)
+{
+    return "options name more than one dialect: " + hex(flags);
 }
 
 } // namespace reasons

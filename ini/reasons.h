@@ -45,6 +45,23 @@ std::string inputTooLong();
 // Flags of IniOptions that this library does not know.
 std::string unknownFlags(unsigned flags);
 
+// Flags of IniOptions that name more than one dialect.
+std::string twoDialects(unsigned flags);
+
+// The git dialect's, where git refuses a line.
+constexpr const char kGitNotEntry[] =
+    "line is neither a section, an entry whose name begins with a letter, nor a comment";
+constexpr const char kGitSectionName[] =
+    "section line is neither [name] nor [name \"subsection\"], the name of letters, digits, "
+    "'-' and '.'";
+constexpr const char kGitEmptySection[] = "section line with an empty name";
+constexpr const char kGitTwoSections[] = "a second section line on one line";
+constexpr const char kGitAfterName[] =
+    "entry name of other than letters, digits and '-', or not followed by '=' or the line's end";
+constexpr const char kGitEscape[] =
+    "escape in a value other than \\n, \\t, \\b, \\\\ and \\\"";
+constexpr const char kGitUnclosed[] = "quote in a value not closed at the line's end";
+
 } // namespace reasons
 } // namespace direrizi
 

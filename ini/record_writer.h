@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "git_value.h"
 #include "ini_document.h"
 
 namespace direrizi {
@@ -60,6 +61,16 @@ public:
     // The end of the input: the last run closed, the end mark, and the
     // stores sealed.
     void finish();
+
+    // A git value's n bytes at bytes, as written, decoded over themselves
+    // from where the value's reading stood (git_value.h), which moves past
+    // them: the bytes of the value, never more than n.
+    static std::size_t decodeGitValue(char *bytes, std::size_t n, GitValueState &from)
+    {
+        char *out = bytes;
+        gitValueBytes<true>(bytes, bytes + n, from, out);
+        return static_cast<std::size_t>(out - bytes);
+    }
 
 private:
     void closeRun();

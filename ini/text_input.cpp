@@ -138,8 +138,12 @@ std::unique_ptr<Input> inputIn(Document &document, const ReadOptions &options)
 
 std::unique_ptr<Input> inputFor(Document &document, const ReadOptions &options)
 {
-    return options.dialect == Dialect::Python ? inputIn<Dialect::Python>(document, options)
-                                              : inputIn<Dialect::Default>(document, options);
+    switch (options.dialect) {
+    case Dialect::Python: return inputIn<Dialect::Python>(document, options);
+    case Dialect::Git: return inputIn<Dialect::Git>(document, options);
+    case Dialect::Default: break;
+    }
+    return inputIn<Dialect::Default>(document, options);
 }
 
 } // namespace direrizi

@@ -442,8 +442,8 @@ TEST(SkipBadLines, StillEndsTheOpenAtANulOrAnEncodingFault)
 // the bits named, and no line or OS error.
 TEST(UnknownFlags, FailEachOpenWithTheBitsNamed)
 {
-    const IniOptions options{INI_KEEP_VALUES | 0x20U | 0x80000000U, nullptr, nullptr};
-    const char *reason = "options hold flags this library does not know: 0x80000020";
+    const IniOptions options{INI_KEEP_VALUES | 0x80U | 0x80000000U, nullptr, nullptr};
+    const char *reason = "options hold flags this library does not know: 0x80000080";
     using Open = std::function<IniStatus(IniHandle *, IniError *)>;
     const std::pair<std::string, Open> opens[] = {
         {"test.ini",

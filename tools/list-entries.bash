@@ -42,7 +42,7 @@ _list_entries()
     local option_re='^--(si|siz|size|st|sta|star|start|di|dia|dial|diale|dialec|dialect|de|def|defa|defau|defaul|default)$'
     local dialect_re='^--(di|dia|dial|diale|dialec|dialect)$'
     if [[ $prev =~ $dialect_re ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'default python' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'default python git' -- "$cur")
         return
     fi
     if [[ $prev =~ $option_re ]]; then

@@ -76,7 +76,11 @@ std::string helpText()
            "                    or python, as Python's configparser reads it ('=' or\n"
            "                    ':' separates, deeper-indented lines go on with a\n"
            "                    value); a file that the default refuses at such a\n"
-           "                    line needs --dialect=python\n"
+           "                    line needs --dialect=python; or git, as\n"
+           "                    git config -f FILE reads it: sections named as git\n"
+           "                    names them (remote.origin for [remote \"origin\"]),\n"
+           "                    names lowercased, values unquoted and unescaped,\n"
+           "                    -i implied but for a subsection, matched with its case\n"
            "  -i, --ignore-case match SECTION and NAME whatever their ASCII case, and\n"
            "                    take sections that differ only in case as one\n"
            "      --skip-bad-lines  skip each line that breaks the format, telling it\n"
@@ -335,9 +339,11 @@ bool parseOptions(int argc, char **argv, Options &options, std::string &reason)
         const std::string dialect = dialectText;
         if (dialect == "python")
             options.reading |= INI_DIALECT_PYTHON;
+        else if (dialect == "git") // git matches names whatever their case
+            options.reading |= INI_DIALECT_GIT | INI_IGNORE_CASE;
         else if (dialect != "default")
             return refuse("invalid --dialect " + shellQuote(dialect, Quoting::Always) +
-                          ": neither default nor python");
+                          ": neither default, python nor git");
     }
 
     const int wanted = mode == Options::Mode::Sections || mode == Options::Mode::Everything ? 1

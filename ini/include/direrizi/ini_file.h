@@ -253,6 +253,77 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     configparser. The rules of every dialect still hold:
  *                     NUL, a CR not followed by LF, INI_NAME_MAX, the limits,
  *                     UTF-16 by its mark, a UTF-8 mark skipped.
+ * INI_DIALECT_GIT     reads the file as git 2.39's "git config -f FILE
+ *                     --list" does (git's own config files, ~/.gitconfig
+ *                     and a repository's .git/config), byte by byte:
+ *                     - blanks are space and tab; a ';' or '#' where a
+ *                       line's next part could begin begins a comment;
+ *                     - "[name]" and "[name "subsection"]" are section
+ *                       lines; the name is of ASCII letters, digits, '-'
+ *                       and '.' and not empty, any blanks may come before
+ *                       the quote, and none after it; in the subsection
+ *                       "\c" is c, for any c; its name as git hands it out,
+ *                       and as the walk and every lookup give it: the
+ *                       name lowercased, then '.' and the subsection as
+ *                       written ("[Remote "Origin"]" is remote.Origin, as
+ *                       is the older "[remote.Origin]" remote.origin);
+ *                     - an entry is a name of ASCII letters, digits and
+ *                       '-', beginning with a letter, lowercased, then
+ *                       blanks and '=' and its value, or the line's end: a
+ *                       name alone is an entry with no value (git's
+ *                       implicit true), whatever INI_BARE_NAMES says; one
+ *                       line may hold a section line and, after its ']',
+ *                       an entry;
+ *                     - a value is read as git reads it: quotes ('"')
+ *                       taken off; the escapes \n, \t, \b, \\ and \"
+ *                       decoded; a ';' or '#' outside quotes begins a
+ *                       comment; a '\' at the line's end (even inside
+ *                       quotes) joins the next line, whose text goes on
+ *                       with the value; outside quotes each blank between
+ *                       two parts of the value is a space, those at its
+ *                       ends dropped; inside them blanks are kept as they
+ *                       are;
+ *                     - faults, where git refuses the file: any other
+ *                       byte where a section, an entry or a comment
+ *                       begins, a bad section line, an entry name of
+ *                       another byte or not followed by '=' or the
+ *                       line's end (a comment after a name alone
+ *                       included), an escape git does not know, a quote
+ *                       not closed at the line's end; each at its line.
+ *                     A section, its name up to the first '.', and an
+ *                     entry match whatever their ASCII case in
+ *                     iniObjectSeek, iniObjectMeasure and iniValueLookup,
+ *                     a subsection (the rest) with its case, as git
+ *                     matches "git config --get section.subsection.name":
+ *                     with or without INI_IGNORE_CASE, which changes
+ *                     nothing here. Entries before the first section line
+ *                     are in the section named "". include.path and
+ *                     includeIf.*.path are entries like any other: no file
+ *                     they name is read (git config -f does not follow
+ *                     them either); a caller that wants includes opens
+ *                     the files named. The rules of every dialect still
+ *                     hold, and where git reads otherwise this dialect
+ *                     keeps to them on purpose:
+ *                     - NUL is refused (git cuts the value there), and a
+ *                       CR not followed by LF (git takes it for a blank),
+ *                       so that no dialect reads such a file;
+ *                     - a name longer than INI_NAME_MAX, and the limits,
+ *                       as in every dialect (git has none);
+ *                     - UTF-16 by its mark (git reads bytes), the UTF-8
+ *                       mark skipped, as git skips it;
+ *                     - a section line that ends, unclosed, at the
+ *                       file's end or right after its subsection's quote
+ *                       is refused at its own line, where git names the
+ *                       line after it;
+ *                     - a line holds one section line at most ("[a][b]"
+ *                       is refused, which git reads as two), so that a
+ *                       line's section is one record;
+ *                     - sections are kept when they have no entries, as
+ *                       in every dialect (git lists entries only).
+ *                     With INI_SKIP_BAD_LINES a refused line is skipped
+ *                     from its fault on (a section line before it on the
+ *                     line stays); a fault in a line joined to a value
+ *                     ends the value before that line.
  * INI_BARE_NAMES      a line that is no section, comment or entry with a
  *                     separator is an entry with no value (git's booleans,
  *                     configparser's allow_no_value=True), its name the
@@ -298,6 +369,7 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
 #define INI_BARE_NAMES 0x04u
 #define INI_IGNORE_CASE 0x08u
 #define INI_SKIP_BAD_LINES 0x10u
+#define INI_DIALECT_GIT 0x20u
 
 /*
  * Told of each line that INI_SKIP_BAD_LINES skipped: its number, from 1, and
