@@ -16,7 +16,7 @@
 //                             that offers none; --before adds a row for
 //                             another build of list-entries to the first
 //                             two tables, measured in the same turns
-//   end_to_end --open [--values=BYTES] [--python] FILE SECTION
+//   end_to_end --open [--values=BYTES] [--python | --git] FILE SECTION
 //                             opens FILE (keeping values, in the python
 //                             dialect) and writes SECTION's entry names,
 //                             each with a NUL, as list-entries --raw does;
@@ -231,6 +231,11 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
         std::printf("cannot write %s\n", file16.c_str());
         return false;
     }
+    const std::string fileGit = dir + "/large-git.ini";
+    if (!writeGitCopy(file, fileGit)) {
+        std::printf("cannot write %s\n", fileGit.c_str());
+        return false;
+    }
     const std::string size = std::to_string(counts.listedBytes + 1); // the whole list fits
     const std::string self = selfPath();
     std::vector<Program> programs = {
@@ -243,6 +248,17 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
           kListedSection},
          true},
         {"open, python", {self, "--open", "--python", file, kListedSection}, true},
+        {"open, python values",
+         {self, "--open", "--python", "--values=" + std::to_string(counts.listedValueBytes),
+          file, kListedSection},
+         true},
+        // The git copy's names differ from the file's by a byte each: its
+        // two opens are held to each other and to the list's length.
+        {"open, git", {self, "--open", "--git", fileGit, kListedSection}, false},
+        {"open, git values",
+         {self, "--open", "--git", "--values=" + std::to_string(counts.listedValueBytes),
+          fileGit, kListedSection},
+         false},
         {"format floor", {BENCH_FORMAT_FLOOR, file}, false},
         {"wc -l", {"wc", "-l", file}, false},
         {"inih", {BENCH_PEER_INIH, file, kListedSection}, true},
@@ -265,12 +281,16 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
         if (ran && p.listsTheSection)
             same = same && sameBytes(dir + "/out-" + p.name, listed);
     same = same && fileSize(listed) == counts.listedBytes;
+    const std::string listedGit = dir + "/out-open, git";
+    same = same && fileSize(listedGit) == counts.listedBytes &&
+           sameBytes(dir + "/out-open, git values", listedGit);
     // The open keeping values read them all, or it would have failed.
     const bool valuesRead = ran;
     const bool floorWorked = ran && floorDidTheWork(dir + "/out-format floor", counts);
     for (const Program &p : programs)
         (void)std::remove((dir + "/out-" + p.name).c_str()); // the directory goes anyway
     (void)std::remove(file16.c_str());
+    (void)std::remove(fileGit.c_str());
     if (!ran)
         return false;
 
@@ -294,6 +314,9 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
     const Program &names = find("open, names");
     const Program &values = find("open, values");
     const Program &python = find("open, python");
+    const Program &pythonValues = find("open, python values");
+    const Program &git = find("open, git");
+    const Program &gitValues = find("open, git values");
     const Program &floor = find("format floor");
     const Program &wc = find("wc -l");
     const Program &inih = find("inih");
@@ -311,6 +334,8 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
     const double valuesRatio = values.best.seconds / names.best.seconds;
     const double valuesFaster = inih.best.seconds / values.best.seconds;
     const double pythonRatio = python.best.seconds / names.best.seconds;
+    const double gitRatio = git.best.seconds / names.best.seconds;
+    const double gitValuesRatio = gitValues.best.seconds / pythonValues.best.seconds;
     std::printf("\nthe lists identical, %llu bytes: %s; the values read, %llu bytes: %s; the "
                 "floor copied every entry name: %s\n",
                 static_cast<unsigned long long>(counts.listedBytes), same ? "yes" : "NO",
@@ -330,6 +355,12 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
     std::printf("the python dialect's open against the default's: %.2fx its time (target at "
                 "most 1.3x)\n",
                 pythonRatio);
+    std::printf("the git dialect's open against the default's, on the file as a git config: "
+                "%.2fx its time (target at most 1.3x)\n",
+                gitRatio);
+    std::printf("the git dialect's open keeping values against the python dialect's: %.2fx its "
+                "time (target at most 1.3x)\n",
+                gitValuesRatio);
     std::printf("list-entries against wc -l: %.2fx its time (information: the floor of "
                 "reading the file, which writes no names)\n",
                 ours.best.seconds / wc.best.seconds);
@@ -353,7 +384,7 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
                 memoryMet ? "met" : "MISSED");
     return same && valuesRead && floorWorked && overFloor <= kOverFloor && faster >= 4 &&
            utf16Ratio <= 1.3 && valuesRatio <= 1.6 && valuesFaster >= 8 && pythonRatio <= 1.3 &&
-           memoryMet;
+           gitRatio <= 1.3 && gitValuesRatio <= 1.3 && memoryMet;
 }
 
 // Files that each grow along one axis of the work, against a reference
@@ -674,6 +705,8 @@ int main(int argc, char **argv)
                 valueBytes = std::strtoull(argv[i] + 9, nullptr, 10);
             } else if (std::strcmp(argv[i], "--python") == 0) {
                 flags |= INI_DIALECT_PYTHON;
+            } else if (std::strcmp(argv[i], "--git") == 0) {
+                flags |= INI_DIALECT_GIT;
             } else {
                 return 2;
             }

@@ -2,6 +2,7 @@
 #include "ini_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 const char *const kListedSection = "listed";
@@ -165,6 +166,25 @@ bool writeUtf16Copy(const std::string &from, const std::string &to)
         for (std::size_t i = 0; i < n; ++i)
             units[2 * i] = ascii[i];
         out.bytes(units, 2 * n);
+    }
+    return std::ferror(in.get()) == 0 && out.close();
+}
+
+bool writeGitCopy(const std::string &from, const std::string &to)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(from.c_str(), "rb"),
+                                                              &std::fclose);
+    Writer out(to);
+    if (in == nullptr || !out.ok())
+        return false;
+    char line[512];
+    while (std::fgets(line, sizeof line, in.get()) != nullptr) {
+        // Lines are under 200 bytes: an entry's name is all before its '='.
+        if (line[0] != '[' && line[0] != ';')
+            for (char *c = line; *c != '\0' && *c != '='; ++c)
+                if (*c == '.')
+                    *c = '-';
+        out.bytes(line, std::strlen(line));
     }
     return std::ferror(in.get()) == 0 && out.close();
 }

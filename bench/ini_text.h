@@ -51,4 +51,9 @@ bool writeShapedFile(const std::string &path, const IniShape &shape, IniTextCoun
 // order mark at to: the same text in twice the bytes.
 bool writeUtf16Copy(const std::string &from, const std::string &to);
 
+// The file at from as a git config at to: each entry's name with its '.'
+// (which git allows only between a section and its subsection) made a '-',
+// so that git reads the same entries, with names of the same lengths.
+bool writeGitCopy(const std::string &from, const std::string &to);
+
 #endif

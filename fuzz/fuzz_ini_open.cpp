@@ -70,13 +70,16 @@ void checkValue(IniHandle ini, const OpenedWith &options, uint8_t pick, const ch
         return iniPropertyValue(ini, buffer, size);
     });
     const bool kept = options.has(INI_KEEP_VALUES);
-    // An entry under the cursor has a value, or none as a bare name.
+    // An entry under the cursor has a value, or none as a bare name, which
+    // git reads always. A git value may be quoted with blanks at its ends,
+    // and escape a line feed.
+    const bool git = options.has(INI_DIALECT_GIT);
     if (!kept ? value.result != INI_VALUE_NOT_KEPT
-              : value.result < (options.has(INI_BARE_NAMES) ? INI_VALUE_NONE : 1))
+              : value.result < (options.has(INI_BARE_NAMES) || git ? INI_VALUE_NONE : 1))
         std::abort();
-    if (!trimmed(value.text) ||
-        (!options.has(INI_DIALECT_PYTHON) && value.text.find('\n') != std::string::npos) ||
-        value.text.find('\r') != std::string::npos)
+    if ((!git && !trimmed(value.text)) ||
+        (!options.has(INI_DIALECT_PYTHON) && !git && value.text.find('\n') != std::string::npos) ||
+        (!git && value.text.find('\r') != std::string::npos))
         std::abort();
     const std::string key = options.has(INI_IGNORE_CASE) ? folded(entry) : std::string(entry);
     last[key] = {entry, value};
@@ -102,9 +105,9 @@ void checkLookups(IniHandle ini, const OpenedWith &options, uint8_t pick, const 
             return;
         std::string name = seen.first;
         std::string object = section;
-        if (options.has(INI_IGNORE_CASE) && (pick & 1) != 0) {
-            name = caseFlipped(name);
-            object = caseFlipped(object);
+        if ((pick & 1) != 0) {
+            name = options.has(INI_DIALECT_GIT) ? caseFlipped(name) : otherSpelling(options, name);
+            object = otherSpelling(options, object);
         }
         const Value found = checkedValue(pick, [&](char *buffer, int32_t size) {
             return iniValueLookup(ini, object.c_str(), name.c_str(), buffer, size);
@@ -150,10 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const std::size_t room : {std::size_t{1}, std::size_t{2}, measure / 2 + 1, measure})
             if (room > 0 && listInto(ini, section.get(), room).size() > measure)
                 std::abort();
-        // Under INI_IGNORE_CASE a section is found in any case, and
+        // Under INI_IGNORE_CASE a section is found in any case, under
+        // INI_DIALECT_GIT in any case of its part before a '.', and
         // measures the same.
-        const std::string other = options.has(INI_IGNORE_CASE) ? caseFlipped(section.get())
-                                                               : std::string(section.get());
+        const std::string other = otherSpelling(options, section.get());
         if (iniObjectSeek(ini, other.c_str()) != 1 ||
             iniObjectMeasure(ini, other.c_str()) != static_cast<int64_t>(measure))
             std::abort();

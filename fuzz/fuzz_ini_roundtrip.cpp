@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const uint32_t flags = flagsOf(in.ConsumeIntegral<uint8_t>());
+    // Files made in the default or the python dialect, which git refuses.
+    const uint32_t flags = flagsOf(static_cast<uint8_t>(in.ConsumeIntegral<uint8_t>() & ~INI_DIALECT_GIT));
     FileMaker file(in, false, flags);
     file.make();
     expectRoundTrip(file.text, file.sections, flags);

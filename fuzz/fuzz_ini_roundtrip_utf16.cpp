@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const Utf16Order order = in.ConsumeBool() ? Utf16Order::Big : Utf16Order::Little;
     const auto piece = in.ConsumeIntegralInRange<std::size_t>(1, 9);
-    const uint32_t flags = flagsOf(in.ConsumeIntegral<uint8_t>());
+    // Files made in the default or the python dialect, which git refuses.
+    const uint32_t flags = flagsOf(static_cast<uint8_t>(in.ConsumeIntegral<uint8_t>() & ~INI_DIALECT_GIT));
     FileMaker file(in, true, flags);
     file.make();
     const std::string input = markedUtf16(file.text, order);

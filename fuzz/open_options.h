@@ -15,9 +15,11 @@
 #include <direrizi/ini_file.h>
 
 // Every flag the library knows, in the low bits of one byte, so that each
-// byte value picks one combination and the fuzzer reaches all of them.
-constexpr uint32_t kAllFlags =
-    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
+// byte value picks one combination and the fuzzer reaches all of them;
+// both dialects at once is the git dialect (flagsOf), which the tests'
+// refusal of them leaves nothing to find in.
+constexpr uint32_t kAllFlags = INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES |
+                               INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT;
 
 // How many inputs ran with each combination, told on stderr as the fuzzer
 // exits, so that a run shows that it reached every dialect.
@@ -29,7 +31,7 @@ public:
         return tally;
     }
 
-    void count(uint32_t flags) { ++runs_[flags & kAllFlags]; }
+    void count(uint32_t flags) { ++runs_[flags]; }
 
 private:
     FlagsTally() { (void)std::atexit([] { get().tell(); }); }
@@ -37,14 +39,19 @@ private:
     void tell() const
     {
         uint64_t python = 0;
+        uint64_t git = 0;
         uint64_t all = 0;
         for (uint32_t flags = 0; flags <= kAllFlags; ++flags) {
             all += runs_[flags];
             python += (flags & INI_DIALECT_PYTHON) != 0 ? runs_[flags] : 0;
+            git += (flags & INI_DIALECT_GIT) != 0 ? runs_[flags] : 0;
         }
-        (void)std::fprintf(stderr, "inputs by flags: default dialect %llu, python dialect %llu;",
-                           static_cast<unsigned long long>(all - python),
-                           static_cast<unsigned long long>(python));
+        (void)std::fprintf(stderr,
+                           "inputs by flags: default dialect %llu, python dialect %llu, git "
+                           "dialect %llu;",
+                           static_cast<unsigned long long>(all - python - git),
+                           static_cast<unsigned long long>(python),
+                           static_cast<unsigned long long>(git));
         for (uint32_t flags = 0; flags <= kAllFlags; ++flags)
             (void)std::fprintf(stderr, " 0x%02x:%llu", static_cast<unsigned>(flags),
                                static_cast<unsigned long long>(runs_[flags]));
@@ -57,8 +64,11 @@ private:
 // The flags of an input, counted.
 inline uint32_t flagsOf(uint8_t byte)
 {
-    FlagsTally::get().count(byte);
-    return byte & kAllFlags;
+    uint32_t flags = byte & kAllFlags;
+    if ((flags & INI_DIALECT_GIT) != 0)
+        flags &= ~uint32_t{INI_DIALECT_PYTHON};
+    FlagsTally::get().count(flags);
+    return flags;
 }
 
 // The value through a call, whole (sized from a first call with no room),
@@ -97,6 +107,24 @@ inline std::string caseFlipped(std::string s)
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c ^ 0x20) : c;
     });
     return s;
+}
+
+// Under INI_DIALECT_GIT, the case of a name up to its first '.' changed,
+// which the dialect must still find, as git finds section.Sub: the
+// section's part of a section name, all of an entry's.
+inline std::string gitFlipped(std::string s)
+{
+    const std::size_t dot = s.find('.');
+    return caseFlipped(s.substr(0, dot)) + (dot == std::string::npos ? "" : s.substr(dot));
+}
+
+// The name as a lookup that must find it may spell it: in another case
+// where the open matches names whatever their case.
+inline std::string otherSpelling(const OpenedWith &open, const std::string &name)
+{
+    if (open.has(INI_DIALECT_GIT))
+        return gitFlipped(name);
+    return open.has(INI_IGNORE_CASE) ? caseFlipped(name) : name;
 }
 
 #endif

@@ -85,17 +85,29 @@ int64_t measureOf(const Section &s)
                            });
 }
 
+// The section name a git open keeps for a seek of name: its part before
+// the first '.' lowercased, the subsection as it is.
+std::string gitKept(std::string name)
+{
+    const std::size_t dot = name.find('.');
+    return folded(name.substr(0, dot)) + (dot == std::string::npos ? "" : name.substr(dot));
+}
+
 // Seeks under another spelling: a section in another ASCII case is found
-// under INI_IGNORE_CASE alone, and a name that no section has is never.
+// under INI_IGNORE_CASE alone, in the git dialect when it differs before
+// its first '.' alone, and a name that no section has is never.
 void expectSeeks(IniHandle ini, const Reading &reading, uint32_t flags)
 {
+    const bool git = hasFlag(flags, INI_DIALECT_GIT);
     for (const Section &s : reading) {
         const std::string other = caseFlipped(s.name);
         if (other == s.name)
             continue;
+        const std::string kept = git ? gitKept(other) : other;
         const auto same = std::find_if(reading.begin(), reading.end(),
-                                       [&](const Section &t) { return t.name == other; });
-        const bool found = hasFlag(flags, INI_IGNORE_CASE) || same != reading.end();
+                                       [&](const Section &t) { return t.name == kept; });
+        const bool found =
+            (hasFlag(flags, INI_IGNORE_CASE) && !git) || same != reading.end();
         EXPECT_EQ(iniObjectSeek(ini, other.c_str()), found ? 1 : 0) << "seek [" << other << "]";
         EXPECT_EQ(iniObjectMeasure(ini, other.c_str()),
                   !found ? 0 : measureOf(same != reading.end() ? *same : s))
@@ -131,7 +143,8 @@ void expectOpen(const OpenedWith &open, const Expected &e, Reasons reasons,
     ASSERT_EQ(open.status(), INI_OK) << open.error().message;
     EXPECT_EQ(open.dump(), dumped(e.reading, open.flags()));
     if (open.has(INI_KEEP_VALUES))
-        expectLookupsAgree(open.handle(), e.reading, open.has(INI_IGNORE_CASE));
+        expectLookupsAgree(open.handle(), e.reading,
+                           open.has(INI_IGNORE_CASE) || open.has(INI_DIALECT_GIT));
     expectSeeks(open.handle(), e.reading, open.flags());
     if (more)
         more(open.handle());
@@ -183,12 +196,18 @@ std::vector<uint32_t> pythonConfigurations()
     return combinations(INI_DIALECT_PYTHON);
 }
 
+std::vector<uint32_t> gitConfigurations()
+{
+    return combinations(INI_DIALECT_GIT);
+}
+
 std::string configurationName(uint32_t flags)
 {
     if (flags == kWithoutOptions)
         return "without_options";
     const std::pair<uint32_t, const char *> names[] = {
-        {INI_DIALECT_PYTHON, "DIALECT_PYTHON"}, {INI_KEEP_VALUES, "KEEP_VALUES"},
+        {INI_DIALECT_PYTHON, "DIALECT_PYTHON"}, {INI_DIALECT_GIT, "DIALECT_GIT"},
+        {INI_KEEP_VALUES, "KEEP_VALUES"},
         {INI_BARE_NAMES, "BARE_NAMES"},         {INI_IGNORE_CASE, "IGNORE_CASE"},
         {INI_SKIP_BAD_LINES, "SKIP_BAD_LINES"}};
     std::string name;
@@ -205,7 +224,7 @@ Expected expectedUnder(const Expected &skipping, uint32_t flags)
         e.failure = e.skipped.front();
         e.skipped.clear();
     }
-    if (hasFlag(flags, INI_IGNORE_CASE)) {
+    if (hasFlag(flags, INI_IGNORE_CASE) && !hasFlag(flags, INI_DIALECT_GIT)) {
         Reading merged;
         for (const Section &s : e.reading) {
             auto first = std::find_if(merged.begin(), merged.end(), [&](const Section &m) {

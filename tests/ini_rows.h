@@ -76,6 +76,9 @@ struct Expected {
 // python dialect INI_DIALECT_PYTHON with each of those combinations.
 std::vector<uint32_t> defaultConfigurations();
 std::vector<uint32_t> pythonConfigurations();
+// INI_DIALECT_GIT with each of those combinations, under which names
+// match as git matches them, INI_IGNORE_CASE or not.
+std::vector<uint32_t> gitConfigurations();
 
 // A configuration in a test's name: "without_options", "no_flags",
 // "KEEP_VALUES_SKIP_BAD_LINES", ...
