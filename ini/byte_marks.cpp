@@ -9,17 +9,28 @@ namespace direrizi {
 
 namespace {
 
+// Whether c is one of the separators marked.
+bool separates(char c, Separators separators)
+{
+    switch (separators) {
+    case Separators::EqualsOrColon: return c == '=' || c == ':';
+    case Separators::GitStops: return c == '"' || c == '\\' || c == ';' || c == '#' || c == '\t';
+    case Separators::Equals: break;
+    }
+    return c == '=';
+}
+
 // One word of bits for the bytes [from, to), at most 32; the word's other
 // bits stay clear. True when they hold a NUL or a CR.
-bool markWord(const char *p, std::size_t from, std::size_t to, char colon, uint32_t *lineFeeds,
-              uint32_t *equals)
+bool markWord(const char *p, std::size_t from, std::size_t to, Separators separators,
+              uint32_t *lineFeeds, uint32_t *equals)
 {
     uint32_t l = 0;
     uint32_t e = 0;
     bool odd = false;
     for (std::size_t i = from; i < to; ++i) {
         l |= static_cast<uint32_t>(p[i] == '\n') << (i % 32);
-        e |= static_cast<uint32_t>(p[i] == '=' || p[i] == colon) << (i % 32);
+        e |= static_cast<uint32_t>(separates(p[i], separators)) << (i % 32);
         odd = odd || p[i] == '\0' || p[i] == '\r';
     }
     lineFeeds[from / 32] = l;
@@ -28,16 +39,21 @@ bool markWord(const char *p, std::size_t from, std::size_t to, char colon, uint3
 }
 
 // The whole words of the n bytes at p: the bytes marked, and in odd whether
-// they hold a NUL or a CR. Built twice, so that the default open's marks
-// cost no compare for a ':'.
-template <bool kColons>
+// they hold a NUL or a CR. Built for each set of separators, so that the
+// default open's marks cost no compare for another.
+template <Separators kSeparators>
 __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::size_t n,
                                                          uint32_t *lineFeeds, uint32_t *equals,
                                                          bool &odd)
 {
-    const __m128i colon = _mm_set1_epi8(':');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i equalsSign = _mm_set1_epi8('=');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i tab = _mm_set1_epi8('\t');
     const __m128i nul = _mm_setzero_si128();
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     __m128i seen = _mm_setzero_si128();
@@ -48,11 +64,24 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
         lineFeeds[i / 32] =
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeed))) |
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
-        __m128i lowSeparators = _mm_cmpeq_epi8(low, equalsSign);
-        __m128i highSeparators = _mm_cmpeq_epi8(high, equalsSign);
-        if (kColons) {
-            lowSeparators = _mm_or_si128(lowSeparators, _mm_cmpeq_epi8(low, colon));
-            highSeparators = _mm_or_si128(highSeparators, _mm_cmpeq_epi8(high, colon));
+        __m128i lowSeparators;
+        __m128i highSeparators;
+        if constexpr (kSeparators == Separators::GitStops) {
+            lowSeparators = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash)),
+                             _mm_or_si128(_mm_cmpeq_epi8(low, semicolon), _mm_cmpeq_epi8(low, hash))),
+                _mm_cmpeq_epi8(low, tab));
+            highSeparators = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash)),
+                             _mm_or_si128(_mm_cmpeq_epi8(high, semicolon), _mm_cmpeq_epi8(high, hash))),
+                _mm_cmpeq_epi8(high, tab));
+        } else {
+            lowSeparators = _mm_cmpeq_epi8(low, equalsSign);
+            highSeparators = _mm_cmpeq_epi8(high, equalsSign);
+            if constexpr (kSeparators == Separators::EqualsOrColon) {
+                lowSeparators = _mm_or_si128(lowSeparators, _mm_cmpeq_epi8(low, colon));
+                highSeparators = _mm_or_si128(highSeparators, _mm_cmpeq_epi8(high, colon));
+            }
         }
         equals[i / 32] = static_cast<uint32_t>(_mm_movemask_epi8(lowSeparators)) |
                          static_cast<uint32_t>(_mm_movemask_epi8(highSeparators)) << 16;
@@ -67,19 +96,27 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
 
 } // namespace
 
-bool ByteMarks::mark(const char *p, std::size_t n, bool colons)
+bool ByteMarks::mark(const char *p, std::size_t n, Separators separators)
 {
     base_ = p;
     bool odd = false;
     std::size_t i = 0;
-    if (haveSse2())
-        i = colons ? markWithSse2<true>(p, n, lineFeeds_, equals_, odd)
-                   : markWithSse2<false>(p, n, lineFeeds_, equals_, odd);
+    if (haveSse2()) {
+        switch (separators) {
+        case Separators::Equals:
+            i = markWithSse2<Separators::Equals>(p, n, lineFeeds_, equals_, odd);
+            break;
+        case Separators::EqualsOrColon:
+            i = markWithSse2<Separators::EqualsOrColon>(p, n, lineFeeds_, equals_, odd);
+            break;
+        case Separators::GitStops:
+            i = markWithSse2<Separators::GitStops>(p, n, lineFeeds_, equals_, odd);
+            break;
+        }
+    }
     vectorBytes_ = i;
-    // A colon of '=' marks nothing more.
-    const char colon = colons ? ':' : '=';
     for (; i < n; i += 32)
-        odd = markWord(p, i, i + 32 < n ? i + 32 : n, colon, lineFeeds_, equals_) || odd;
+        odd = markWord(p, i, i + 32 < n ? i + 32 : n, separators, lineFeeds_, equals_) || odd;
     // The words after the last may hold an earlier stretch's bits, which a
     // search reads but never takes: they lie past every limit within these
     // n bytes.

@@ -11,16 +11,24 @@
 
 namespace direrizi {
 
+// What a stretch's second bits mark, beside its line feeds: a dialect's
+// separators, or, for the git dialect, whose rule finds its own '=', the
+// bytes that a value's reading must stop at (git_value.h).
+enum class Separators : uint8_t {
+    Equals,        // '=': the default format
+    EqualsOrColon, // '=' and ':': the python dialect
+    GitStops,      // '"', '\\', ';', '#' and tab
+};
+
 class ByteMarks {
 public:
     static constexpr std::size_t kSpan = 16384; // bytes marked at a time
 
-    // Marks the n bytes at p, at most kSpan; with `colons`, a ':' is marked
-    // as an equals sign is, both being separators of the python dialect.
+    // Marks the n bytes at p, at most kSpan, and among them the separators.
     // True when they hold a NUL or a CR, which no ordinary line has.
-    bool mark(const char *p, std::size_t n, bool colons = false);
+    bool mark(const char *p, std::size_t n, Separators separators = Separators::Equals);
 
-    // The first line feed, or equals sign (or colon), in [from, limit), or
+    // The first line feed, or separator, in [from, limit), or
     // limit when there is none; both within the bytes marked last.
     const char *nextLineFeed(const char *from, const char *limit) const
     {

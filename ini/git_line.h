@@ -29,18 +29,38 @@ inline bool blank(char c)
 {
     return c == ' ' || c == '\t';
 }
+inline const char *skipBlanks(const char *p, const char *end)
+{
+    while (p < end && blank(*p))
+        ++p;
+    return p;
+}
 inline bool letter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-// The bytes of an entry's name, and of a section's beside '.'.
-inline bool keyByte(char c)
-{
-    return letter(c) || (c >= '0' && c <= '9') || c == '-';
-}
 inline char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The bytes of an entry's name, and of a section's beside '.', each as the
+// name gives it, lowercased; 0 for any other. A table, so that a name
+// costs a load a byte.
+struct KeyBytes {
+    char as[256] = {};
+    constexpr KeyBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter || (c >= '0' && c <= '9') || c == '-')
+                as[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+};
+inline constexpr KeyBytes kKeyBytes{};
+inline char keyByte(char c)
+{
+    return kKeyBytes.as[static_cast<unsigned char>(c)];
 }
 
 } // namespace git
@@ -63,8 +83,11 @@ public:
             valueStart_ = 0;
     }
 
-    // The next piece of the line's text, which holds no line end.
-    void feed(const char *p, const char *end);
+    // The next piece of the line's text, which holds no line end; stops(q)
+    // is the first byte in [q, end) that a value's reading stops at
+    // (git_value.h), or end.
+    template <typename Stops>
+    void feed(const char *p, const char *end, const Stops &stops);
     // The line has ended.
     void finish();
 
@@ -160,7 +183,11 @@ inline void GitLine::closeSection(std::size_t at)
     state_ = State::Between;
 }
 
-inline void GitLine::feed(const char *p, const char *end)
+// The states of an entry come one after another, each falling into the
+// next once its bytes are read: so that a line of the usual shape, blanks,
+// a name, '=' and a value, is read without a turn of the loop between them.
+template <typename Stops>
+inline void GitLine::feed(const char *p, const char *end, const Stops &stops)
 {
     const std::size_t base = at_;
     const char *const from = p;
@@ -172,26 +199,67 @@ inline void GitLine::feed(const char *p, const char *end)
         case State::Between:
             if (git::blank(c)) {
                 ++p;
-            } else if (c == ';' || c == '#') {
+                break;
+            }
+            if (c == ';' || c == '#') {
                 comment_ = offset(p);
                 state_ = State::Done;
-            } else if (c == '[' && !hasSection()) {
+                return;
+            }
+            if (c == '[' && !hasSection()) {
                 sectionStart_ = offset(++p);
                 state_ = State::Base;
-            } else if (git::letter(c)) {
-                nameStart_ = offset(p);
-                state_ = State::Name;
-            } else {
-                fault(c == '[' ? reasons::kGitTwoSections : reasons::kGitNotEntry);
+                break;
             }
-            break;
+            if (!git::letter(c))
+                return fault(c == '[' ? reasons::kGitTwoSections : reasons::kGitNotEntry);
+            nameStart_ = offset(p);
+            state_ = State::Name;
+            [[fallthrough]];
+        case State::Name: {
+            std::size_t n = nameLength_;
+            for (char k; p < end && (k = git::keyByte(*p)) != 0; ++p, ++n)
+                if (n < INI_NAME_MAX)
+                    name_[n] = k;
+            nameLength_ = n;
+            if (p == end)
+                return;
+            if (n > INI_NAME_MAX) {
+                tooLong_ = "entry";
+                tooLongLength_ = n;
+                state_ = State::Done;
+                return;
+            }
+            state_ = State::AfterName;
+        }
+            [[fallthrough]];
+        case State::AfterName:
+            if ((p = git::skipBlanks(p, end)) == end)
+                return;
+            if (*p != '=')
+                return fault(reasons::kGitAfterName);
+            separator_ = offset(p++);
+            state_ = State::ValueLead;
+            [[fallthrough]];
+        case State::ValueLead:
+            if ((p = git::skipBlanks(p, end)) == end)
+                return;
+            valueStart_ = offset(p);
+            state_ = State::Value;
+            [[fallthrough]];
+        case State::Value: {
+            char *out = nullptr;
+            gitValueBytes<false>(p, end, value_, out, stops);
+            return;
+        }
+        case State::Done: return;
         case State::Base:
             ++p;
             if (c == ']')
                 closeSection(offset(p - 1));
             else if (git::blank(c))
                 state_ = State::Gap;
-            else if (git::keyByte(c) || c == '.')
+            else if (git::keyByte(c) != 0 || c == '.')
                 addSection(git::lower(c));
             else
                 fault(reasons::kGitSectionName);
@@ -226,44 +294,6 @@ inline void GitLine::feed(const char *p, const char *end)
             else
                 fault(reasons::kGitSectionName);
             break;
-        case State::Name:
-            while (p < end && git::keyByte(*p)) {
-                if (nameLength_ < INI_NAME_MAX)
-                    name_[nameLength_] = git::lower(*p);
-                ++nameLength_;
-                ++p;
-            }
-            if (p < end)
-                state_ = State::AfterName;
-            break;
-        case State::AfterName:
-            if (nameLength_ > INI_NAME_MAX) {
-                tooLong_ = "entry";
-                tooLongLength_ = nameLength_;
-                state_ = State::Done;
-            } else if (git::blank(c)) {
-                ++p;
-            } else if (c == '=') {
-                separator_ = offset(p++);
-                state_ = State::ValueLead;
-            } else {
-                fault(reasons::kGitAfterName);
-            }
-            break;
-        case State::ValueLead:
-            if (git::blank(c)) {
-                ++p;
-                break;
-            }
-            valueStart_ = offset(p);
-            state_ = State::Value;
-            break;
-        case State::Value: {
-            char *out = nullptr;
-            gitValueBytes<false>(p, end, value_, out);
-            return;
-        }
-        case State::Done: return;
         }
     }
 }
@@ -335,7 +365,7 @@ public:
             return;
         size_ += static_cast<std::size_t>(cr - p);
         for (GitLine *scan : {&fresh_, &unquoted_, &quoted_})
-            scan->feed(p, cr);
+            scan->feed(p, cr, [cr](const char *from) { return git::nextStop(from, cr); });
     }
 
     bool settle(bool ended)

@@ -31,18 +31,28 @@ enum class GitValueEnd : unsigned char { Ends, GoesOn, Unclosed, BadEscape };
 
 namespace git {
 
-// The bytes that a value's reading must look at: the rest are given as they
-// are. A table, so that a run of ordinary bytes costs a load a byte.
+// The bytes that a value's reading must stop at: the rest, spaces among
+// them, are given as they are, and decoding changes nothing of them. A
+// stretch's marks find them where the processor has SSE2 (ByteMarks, with
+// Separators::GitStops); this table elsewhere.
 struct ValueStops {
     bool is[256] = {};
     constexpr ValueStops()
     {
-        for (const char c : {' ', '\t', '"', '\\', ';', '#'})
+        for (const char c : {'\t', '"', '\\', ';', '#'})
             is[static_cast<unsigned char>(c)] = true;
     }
 };
 
 inline constexpr ValueStops kValueStops{};
+
+// The first stop in [p, end), or end, by the table.
+inline const char *nextStop(const char *p, const char *end)
+{
+    while (p < end && !kValueStops.is[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
 
 // The byte that the escape "\c" gives, or 0 for one git refuses.
 inline char escaped(char c)
@@ -76,12 +86,14 @@ inline bool giveEscaped(char c, GitValueState &s, char *&out)
 } // namespace git
 
 // Reads the value bytes [p, end), a piece of a line (which holds no line
-// end), from where s stands, and moves s past them. With kDecode the bytes
-// the value gives are written at out, which moves past them; out may be p
-// itself, for no byte gives more than one and blanks are given only after
-// them: decoding in place never overtakes what it reads.
-template <bool kDecode>
-inline void gitValueBytes(const char *p, const char *end, GitValueState &s, char *&out)
+// end), from where s stands, and moves s past them; stops(q) is the first
+// stop (ValueStops) in [q, end), or end. With kDecode the bytes the value
+// gives are written at out, which moves past them; out may be p itself,
+// for no byte gives more than one and blanks are given only after them:
+// decoding in place never overtakes what it reads.
+template <bool kDecode, typename Stops>
+inline void gitValueBytes(const char *p, const char *end, GitValueState &s, char *&out,
+                          const Stops &stops)
 {
     if (s.comment || s.bad)
         return;
@@ -91,31 +103,33 @@ inline void gitValueBytes(const char *p, const char *end, GitValueState &s, char
             return;
     }
     while (p < end) {
-        const char *const from = p;
-        while (p < end && !git::kValueStops.is[static_cast<unsigned char>(*p)])
-            ++p;
-        if (p > from) {
-            if (kDecode) {
+        // Spaces and bytes given as they are, up to the next stop.
+        const char *const stop = stops(p);
+        if (kDecode) {
+            for (; p < stop; ++p) {
+                if (*p == ' ' && !s.quote) {
+                    s.spaces += s.nonEmpty ? 1 : 0;
+                    continue;
+                }
                 for (; s.spaces > 0; --s.spaces)
                     *out++ = ' ';
-                const auto n = static_cast<std::size_t>(p - from);
-                if (out != from)
-                    for (std::size_t i = 0; i < n; ++i)
-                        out[i] = from[i];
-                out += n;
+                *out++ = *p;
+                s.nonEmpty = true;
             }
-            s.spaces = 0;
-            s.nonEmpty = true;
-            if (p == end)
-                return;
+        } else {
+            while (p < stop && *p == ' ' && !s.quote)
+                ++p;
+            s.nonEmpty = s.nonEmpty || p < stop;
+            p = stop;
         }
+        if (p == end)
+            return;
         const char c = *p++;
-        if (!s.quote && (c == ' ' || c == '\t')) {
-            s.special = s.special || c == '\t';
+        s.special = true;
+        if (!s.quote && c == '\t') {
             s.spaces += s.nonEmpty ? 1 : 0;
             continue;
         }
-        s.special = true;
         if (!s.quote && (c == ';' || c == '#')) {
             s.comment = true;
             return;
@@ -137,7 +151,7 @@ inline void gitValueBytes(const char *p, const char *end, GitValueState &s, char
                 return;
             continue;
         }
-        // A blank inside quotes, given as it is.
+        // A tab inside quotes, given as it is.
         if (kDecode)
             *out++ = c;
         s.nonEmpty = true;

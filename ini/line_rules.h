@@ -58,13 +58,14 @@ struct DialectBytes<Dialect::Python> {
     static bool separator(char c) { return c == '=' || c == ':'; }
 };
 
-// Git's blanks, outside quotes, among the bytes a line may hold; '=' alone
-// separates. Its rule (git_line.h) reads bytes itself, and a view of a git
-// line answers only where the line begins and ends.
+// Git's blanks, outside quotes, among the bytes a line may hold. Its rule
+// (git_line.h) finds its '=' itself, and asks a view where the line lies
+// and, as its separators, where the next byte lies that a value's reading
+// must stop at (git_value.h), which a stretch's marks find.
 template <>
 struct DialectBytes<Dialect::Git> {
     static bool blank(char c) { return c == ' ' || c == '\t'; }
-    static bool separator(char c) { return c == '='; }
+    static bool separator(char c) { return git::kValueStops.is[static_cast<unsigned char>(c)]; }
 };
 
 // What reading a line depends on of the lines before it.
@@ -142,11 +143,12 @@ public:
     Place end() const { return end_; }
 
     // The line fed whole to a scanner, for a rule that reads a line byte by
-    // byte (git_line.h), and the scanner returned.
+    // byte (git_line.h), which finds the bytes it must stop at as the line's
+    // separators; the scanner returned.
     template <class Scan>
     const Scan &scanned(Scan &scan) const
     {
-        scan.feed(begin_, end_);
+        scan.feed(begin_, end_, [this](Place from) { return separator(from); });
         scan.finish();
         return scan;
     }

@@ -20,6 +20,12 @@ constexpr std::size_t kShortValue = 64;
 // line always has this much room past it, to become its record in place.
 constexpr std::size_t kRecordOverLine = 1 + kValueField;
 
+// Bytes left before a gathered line of the git dialect, where a section's
+// entries may begin after its ']': the end record of the run the section
+// line closes is written there, not over the line that is still read.
+template <Dialect kDialect>
+constexpr std::size_t kGatherGap = kDialect == Dialect::Git ? kEndRecordSize : 0;
+
 } // namespace
 
 template <Dialect kDialect, bool kValues>
@@ -53,8 +59,7 @@ template <Dialect kDialect, bool kValues>
 __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
 {
-    const bool dirty =
-        marks_.mark(p, static_cast<std::size_t>(end - p), kDialect == Dialect::Python);
+    const bool dirty = marks_.mark(p, static_cast<std::size_t>(end - p), kSeparators);
     const char *const nul = dirty ? findByte(p, end, '\0') : end;
     if (carrying()) {
         const char *const lineFeed = marks_.nextLineFeed(p, end);
@@ -153,6 +158,7 @@ void Parser<kDialect, kValues>::carry(const char *p, const char *end)
 {
     if (kValues) {
         const std::size_t n = static_cast<std::size_t>(end - p);
+        gathered_ = gathered_ == 0 ? kGatherGap<kDialect> : gathered_;
         char *const at = room(n + kRecordOverLine);
         std::memcpy(at + gathered_, p, n);
         gathered_ += n;
@@ -176,8 +182,8 @@ bool Parser<kDialect, kValues>::carried(bool ended)
             return bad(reasons::kStrayReturn);
         return readLine<kDialect, false>(long_, state_, *this);
     }
-    const char *const p = document_.entries.position();
-    const std::size_t n = gathered_;
+    const char *const p = document_.entries.position() + kGatherGap<kDialect>;
+    const std::size_t n = gathered_ - kGatherGap<kDialect>;
     gathered_ = 0;
     return wholeLine<false>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended, nullptr);
 }

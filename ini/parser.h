@@ -89,6 +89,11 @@ public:
     __attribute__((noinline)) bool bareNames() const { return options_.bareNames; }
 
 private:
+    // What the marks of a stretch find beside its line feeds.
+    static constexpr Separators kSeparators = kDialect == Dialect::Python ? Separators::EqualsOrColon
+                                              : kDialect == Dialect::Git  ? Separators::GitStops
+                                                                          : Separators::Equals;
+
     // Each stretch is read by one function, flattened, in which every call
     // below is inlined: so that no record's store is left as a call, and
     // where the processor has SSE2, by one built for it.

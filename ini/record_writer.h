@@ -68,7 +68,9 @@ public:
     static std::size_t decodeGitValue(char *bytes, std::size_t n, GitValueState &from)
     {
         char *out = bytes;
-        gitValueBytes<true>(bytes, bytes + n, from, out);
+        const char *const end = bytes + n;
+        gitValueBytes<true>(bytes, end, from, out,
+                            [end](const char *p) { return git::nextStop(p, end); });
         return static_cast<std::size_t>(out - bytes);
     }
 

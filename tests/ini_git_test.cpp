@@ -45,6 +45,11 @@ const GitRow gitRows[] = {
     {"an entry may follow a section's bracket, a comment may end it",
      "[a] k = 1\n[b]m\n[c];x\n[d] # y\n", {{"a", {{"k", "1"}}}, {"b", {{"m", noValue}}},
                                         {"c", {}}, {"d", {}}}},
+    // Read whole, each line lies where it is; a byte a read, it is
+    // gathered where its records go, the last run's end among them.
+    {"an entry after the bracket of a section that closes a run keeps its value",
+     "[a]\nk=1\n[b] m = value\n[a] n = \"x y\"", {{"a", {{"k", "1"}, {"n", "x y"}}},
+                                                    {"b", {{"m", "value"}}}}},
     {"entries before any section are in the unnamed one", "k=1\n\tm\n[s]\n",
      {{"", {{"k", "1"}, {"m", noValue}}}, {"s", {}}}},
     {"an entry name of letters, digits and '-'", "[s]\nA-1b = x\nz9\t=\ty\n",

@@ -125,7 +125,7 @@ TEST(Marks, AColonIsASeparatorOnlyForThePythonDialect)
             (void)marks->mark(from, kLength);
             EXPECT_EQ(marks->nextEquals(from, end), c == '=' ? from + at : end - 1)
                 << "the default's marks";
-            (void)marks->mark(from, kLength, true);
+            (void)marks->mark(from, kLength, direrizi::Separators::EqualsOrColon);
             EXPECT_EQ(marks->nextEquals(from, end), c == '=' || c == ':' ? from + at : end - 1)
                 << "the python dialect's marks";
             EXPECT_EQ(marks->nextLineFeed(from, end), end);
