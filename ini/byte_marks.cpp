@@ -14,7 +14,8 @@ bool separates(char c, Separators separators)
 {
     switch (separators) {
     case Separators::EqualsOrColon: return c == '=' || c == ':';
-    case Separators::GitStops: return c == '"' || c == '\\' || c == ';' || c == '#' || c == '\t';
+    case Separators::GitStops: return c == '\t' || separates(c, Separators::GitChecks);
+    case Separators::GitChecks: return c == '"' || c == '\\' || c == ';' || c == '#';
     case Separators::Equals: break;
     }
     return c == '=';
@@ -66,15 +67,18 @@ __attribute__((target("sse2"))) std::size_t markWithSse2(const char *p, std::siz
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeed))) << 16;
         __m128i lowSeparators;
         __m128i highSeparators;
-        if constexpr (kSeparators == Separators::GitStops) {
-            lowSeparators = _mm_or_si128(
+        if constexpr (kSeparators == Separators::GitStops ||
+                      kSeparators == Separators::GitChecks) {
+            lowSeparators =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash)),
-                             _mm_or_si128(_mm_cmpeq_epi8(low, semicolon), _mm_cmpeq_epi8(low, hash))),
-                _mm_cmpeq_epi8(low, tab));
+                             _mm_or_si128(_mm_cmpeq_epi8(low, semicolon), _mm_cmpeq_epi8(low, hash)));
             highSeparators = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash)),
-                             _mm_or_si128(_mm_cmpeq_epi8(high, semicolon), _mm_cmpeq_epi8(high, hash))),
-                _mm_cmpeq_epi8(high, tab));
+                _mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash)),
+                _mm_or_si128(_mm_cmpeq_epi8(high, semicolon), _mm_cmpeq_epi8(high, hash)));
+            if constexpr (kSeparators == Separators::GitStops) {
+                lowSeparators = _mm_or_si128(lowSeparators, _mm_cmpeq_epi8(low, tab));
+                highSeparators = _mm_or_si128(highSeparators, _mm_cmpeq_epi8(high, tab));
+            }
         } else {
             lowSeparators = _mm_cmpeq_epi8(low, equalsSign);
             highSeparators = _mm_cmpeq_epi8(high, equalsSign);
@@ -111,6 +115,9 @@ bool ByteMarks::mark(const char *p, std::size_t n, Separators separators)
             break;
         case Separators::GitStops:
             i = markWithSse2<Separators::GitStops>(p, n, lineFeeds_, equals_, odd);
+            break;
+        case Separators::GitChecks:
+            i = markWithSse2<Separators::GitChecks>(p, n, lineFeeds_, equals_, odd);
             break;
         }
     }

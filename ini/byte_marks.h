@@ -18,6 +18,7 @@ enum class Separators : uint8_t {
     Equals,        // '=': the default format
     EqualsOrColon, // '=' and ':': the python dialect
     GitStops,      // '"', '\\', ';', '#' and tab
+    GitChecks,     // the same but tab: what a names-only open checks a value by
 };
 
 class ByteMarks {

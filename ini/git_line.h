@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 #include <direrizi/ini_library.h>
 
@@ -47,13 +49,18 @@ inline char lower(char c)
 // name gives it, lowercased; 0 for any other. A table, so that a name
 // costs a load a byte.
 struct KeyBytes {
+    static constexpr unsigned char kOther = 1; // a name's byte that is no capital
+    static constexpr unsigned char kUpper = 2; // a capital, which the name lowers
     char as[256] = {};
+    unsigned char kind[256] = {}; // 0 for a byte that ends a name
     constexpr KeyBytes()
     {
         for (int c = 0; c < 256; ++c) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (letter || (c >= '0' && c <= '9') || c == '-')
-                as[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            const bool upper = c >= 'A' && c <= 'Z';
+            if (upper || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+                as[c] = static_cast<char>(upper ? c - 'A' + 'a' : c);
+                kind[c] = upper ? kUpper : kOther;
+            }
         }
     }
 };
@@ -404,10 +411,54 @@ namespace rules {
 // line holds a section line, an entry, or both, the entry after the
 // section's ']'; a comment may end it. A line that a '\' joined to the
 // value before it goes on with that value, in or out of its quotes.
+// The usual line, whole in memory, read at once: blanks, an entry's name,
+// blanks, '=' and a value that holds no stop (git_value.h), so that
+// nothing of it is decoded: the states GitLine::feed goes through for such
+// a line, without a scanner's fields. False, having told nothing, for any
+// other line, which the scanner reads; told is what the reader said.
+template <bool kValues, typename Line, typename Reader>
+__attribute__((always_inline)) inline bool plainEntry(const Line &line, Reader &reader,
+                                                      bool &told)
+{
+    const char *const end = line.end();
+    // Nearly every name begins its line, and has a blank or none before
+    // and after its '=': one test for each, and a loop only for more.
+    const char *const begin = line.begin();
+    const char *const name = git::blank(*begin) ? git::skipBlanks(begin, end) : begin;
+    if (name == end || !git::letter(*name))
+        return false;
+    // A line in a stretch ends at its line feed or CR, neither a name's
+    // byte, which may be read: the name's end needs no other bound.
+    const char *p = name + 1;
+    unsigned kinds = git::kKeyBytes.kind[static_cast<unsigned char>(*name)];
+    for (unsigned kind; (Line::kReadsPast || p < end) &&
+                        (kind = git::kKeyBytes.kind[static_cast<unsigned char>(*p)]) != 0;
+         ++p)
+        kinds |= kind;
+    const auto length = static_cast<std::size_t>(p - name);
+    const char *const separator = git::skipBlanks(p, end);
+    if (length > INI_NAME_MAX || separator == end || *separator != '=')
+        return false;
+    const char *const value = git::skipBlanks(separator + 1, end);
+    if (value != end && line.separator(value) != end)
+        return false;
+    const char *valueEnd = end;
+    if constexpr (kValues)
+        valueEnd = std::max(value, line.trimmedEnd());
+    told = reader.gitEntry(line, name, name, length, separator, value, valueEnd, true, false,
+                           (kinds & git::KeyBytes::kUpper) != 0);
+    return true;
+}
+
 template <bool kValues, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool gitLine(const Line &line, LineState &state,
                                                    Reader &reader)
 {
+    if constexpr (std::is_same_v<typename Line::Place, const char *>) {
+        bool told = false;
+        if (!state.gitGoesOn && plainEntry<kValues>(line, reader, told))
+            return told;
+    }
     GitLine room(state.gitGoesOn, state.gitValue);
     const GitLine &scan = line.scanned(room);
     const auto at = [&](std::size_t offset) { return line.begin() + offset; };
@@ -444,7 +495,7 @@ __attribute__((always_inline)) inline bool gitLine(const Line &line, LineState &
         }
         return reader.gitEntry(line, at(scan.nameStart()), scan.name(), scan.nameLength(),
                                hasValue ? at(scan.separator()) : line.end(), value, valueEnd,
-                               !scan.value().special, state.gitGoesOn);
+                               !scan.value().special, state.gitGoesOn, false);
     }
     if (scan.hasSection())
         return true;

@@ -396,11 +396,11 @@ inline bool gitLine(const Line &line, LineState &state, Reader &reader);
 //                               git: a section line, between raw and
 //                               rawEnd, named as git names it (name)
 //   gitEntry(line, raw, name, length, separator, value, valueEnd, plain,
-//            goesOn)            git: an entry at raw, named as git names
-//                               it; its value's bytes as written (plain
-//                               when they are the value, else to be
-//                               decoded), and whether a '\' joins the
-//                               next line to it
+//            goesOn, lower)     git: an entry at raw, named as git names
+//                               it, or as written (lower); its value's
+//                               bytes as written (plain when they are the
+//                               value, else to be decoded), and whether a
+//                               '\' joins the next line to it
 //   gitGoesOn(line, text, end, from, goesOn)
 //                               git: a line joined to the value, its
 //                               reading at the line's start from

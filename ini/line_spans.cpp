@@ -73,7 +73,8 @@ public:
         return kind(LineKind::Section);
     }
     bool gitEntry(const Line &line, const char *raw, const char *, std::size_t length,
-                  const char *separator, const char *value, const char *valueEnd, bool, bool)
+                  const char *separator, const char *value, const char *valueEnd, bool, bool,
+                  bool)
     {
         return entry(line, raw, length, separator, value, valueEnd);
     }

@@ -296,7 +296,8 @@ struct GitStored {
     }
 };
 
-// A git entry, counted as entry() counts one. Keeping values, its value is
+// A git entry, counted as entry() counts one, its name lowercased where it
+// lies (lower) when it comes as written. Keeping values, its value is
 // copied as written and, unless that is the value already, decoded over
 // itself (RecordWriter::decodeGitValue); one that a '\' goes on with stays
 // open for the lines it joins.
@@ -305,7 +306,7 @@ template <typename Line, typename Place>
 __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::gitEntry(const Line &line, Place, const char *name,
                                     std::size_t length, Place separator, Place value,
-                                    Place valueEnd, bool plain, bool goesOn)
+                                    Place valueEnd, bool plain, bool goesOn, bool lower)
 {
     bool opens;
     if (!entryCounted(opens))
@@ -313,10 +314,14 @@ Parser<kDialect, kValues>::gitEntry(const Line &line, Place, const char *name,
     const bool hasValue = separator != line.end();
     const GitStored<Line> stored{line, name};
     if constexpr (!kValues) {
-        store(stored, opens, name, length, nullptr, kNoValue);
+        char *const record = store(stored, opens, name, length, nullptr, kNoValue);
+        if (lower)
+            RecordWriter::lowerName(record, length);
     } else {
         const auto raw = hasValue ? static_cast<uint32_t>(valueEnd - value) : kNoValue;
         char *const record = store(stored, opens, name, length, line.name(value), raw);
+        if (lower)
+            RecordWriter::lowerName(record, length);
         if (!hasValue)
             return true;
         char *const field = record + length + 1;

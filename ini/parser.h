@@ -81,7 +81,8 @@ public:
     }
     template <typename Line, typename Place = typename Line::Place>
     bool gitEntry(const Line &line, Place raw, const char *name, std::size_t length,
-                  Place separator, Place value, Place valueEnd, bool plain, bool goesOn);
+                  Place separator, Place value, Place valueEnd, bool plain, bool goesOn,
+                  bool lower);
     template <typename Line, typename Place = typename Line::Place>
     bool gitGoesOn(const Line &line, Place text, Place end, const GitValueState &from,
                    bool goesOn);
@@ -90,9 +91,13 @@ public:
 
 private:
     // What the marks of a stretch find beside its line feeds.
-    static constexpr Separators kSeparators = kDialect == Dialect::Python ? Separators::EqualsOrColon
-                                              : kDialect == Dialect::Git  ? Separators::GitStops
-                                                                          : Separators::Equals;
+    // A names-only git open decodes no value, and checks one by all its
+    // stops but tab, a blank that decoding makes a space.
+    static constexpr Separators kSeparators =
+        kDialect == Dialect::Python ? Separators::EqualsOrColon
+        : kDialect != Dialect::Git  ? Separators::Equals
+        : kValues                   ? Separators::GitStops
+                                    : Separators::GitChecks;
 
     // Each stretch is read by one function, flattened, in which every call
     // below is inlined: so that no record's store is left as a call, and

@@ -62,6 +62,15 @@ public:
     // stores sealed.
     void finish();
 
+    // A git name of `length` bytes at name, written as it came, lowercased
+    // where it lies, as git hands names out.
+    static void lowerName(char *name, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            if (name[i] >= 'A' && name[i] <= 'Z')
+                name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    }
+
     // A git value's n bytes at bytes, as written, decoded over themselves
     // from where the value's reading stood (git_value.h), which moves past
     // them: the bytes of the value, never more than n.

@@ -103,11 +103,11 @@ TEST(Marks, ASearchNearTheEndOfAStretchReadsOnlyItsMarks)
     }
 }
 
-// The python dialect's marks take a ':' as a separator beside '=', and the
-// default's '=' alone: each byte's value, at each offset of a 32-byte
+// The python dialect's marks take a ':' as a separator beside '=', the
+// default's '=' alone, and the git dialect's the stops of a value: each byte's value, at each offset of a 32-byte
 // step, where the vector path marks, and of the bytes after the last whole
 // step, which the word path marks.
-TEST(Marks, AColonIsASeparatorOnlyForThePythonDialect)
+TEST(Marks, EachDialectMarksItsOwnSeparators)
 {
     auto marks = std::make_unique<direrizi::ByteMarks>();
     constexpr std::size_t kLength = 32 * 3 + 20; // three steps and a tail
@@ -128,6 +128,15 @@ TEST(Marks, AColonIsASeparatorOnlyForThePythonDialect)
             (void)marks->mark(from, kLength, direrizi::Separators::EqualsOrColon);
             EXPECT_EQ(marks->nextEquals(from, end), c == '=' || c == ':' ? from + at : end - 1)
                 << "the python dialect's marks";
+            // The git dialect's: the stops of a value, with a tab when it
+            // is decoded, and never the '=' at the end.
+            const bool check = c == '"' || c == '\\' || c == ';' || c == '#';
+            (void)marks->mark(from, kLength, direrizi::Separators::GitStops);
+            EXPECT_EQ(marks->nextEquals(from, end), check || c == '\t' ? from + at : end)
+                << "the git dialect's marks";
+            (void)marks->mark(from, kLength, direrizi::Separators::GitChecks);
+            EXPECT_EQ(marks->nextEquals(from, end), check ? from + at : end)
+                << "the git dialect's marks, names only";
             EXPECT_EQ(marks->nextLineFeed(from, end), end);
         }
     }
