@@ -4,7 +4,8 @@
 // when it keeps names only: the same rules must read both alike. Each row
 // puts a long run of bytes at one place of a line that the rules look at,
 // and the names-only open must tell the same lines and keep the same names
-// as the open with values, in each dialect, skipping bad lines or not.
+// as the open with values, in each dialect, skipping bad lines or not. The
+// git dialect's rows end values, quotes and comments far off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,9 +57,20 @@ const LongCase longCases[] = {
     {"a long line ended by CRLF", "k=" + kLong + "\r\n"},
     {"a long deeper line after an entry", "  " + kLong + "\n"},
     {"a long deeper line with a separator", "  k:" + kLong + "\n"},
+    // The git dialect's: quotes, escapes, comments and '\\' far into a line.
+    {"a long quoted value with escapes", "k = \"" + kLong + "\\t;\" # " + kLong + "\n"},
+    {"a long value joined to the next line in quotes", "k = \"" + kLong + "\\\n" + kLong + "\"\n"},
+    {"a long value joined to the next line", "k = " + kLong + "\\\n  " + kLong + "\n"},
+    {"a backslash at the end of a long comment", "k = x ; " + kLong + "\\\nm = 2\n"},
+    {"a long value left in quotes", "k = \"" + kLong + "\n"},
+    {"an escape git does not know far off", "k = " + kLong + "\\q\n"},
+    {"an entry after a section line, its value long", "[T \"Sub\"] K = " + kLong + "\n"},
+    {"a long subsection", "[t \"" + kLong + "\"]\n"},
+    {"the longest subsection, escaped", "[t \"" + std::string(2 * (INI_NAME_MAX - 2), '\\') + "\"]\n"},
+    {"a long name of a letter and digits", "K" + std::string(INI_NAME_MAX - 1, '9') + " = 1\n"},
 };
 
-constexpr uint32_t kDialects[] = {0, INI_DIALECT_PYTHON};
+constexpr uint32_t kDialects[] = {0, INI_DIALECT_PYTHON, INI_DIALECT_GIT};
 constexpr uint32_t kReadings[] = {0, INI_SKIP_BAD_LINES, INI_BARE_NAMES,
                                   INI_SKIP_BAD_LINES | INI_BARE_NAMES};
 

@@ -142,6 +142,7 @@ void PrintTo(const MemoryCase &c, std::ostream *out)
 }
 
 constexpr uint32_t kPython = INI_DIALECT_PYTHON | INI_KEEP_VALUES;
+constexpr uint32_t kGit = INI_DIALECT_GIT | INI_KEEP_VALUES;
 
 const Runs kOneLongLine = {plain("[s]\nv = "), longLine(32 * kMiB), plain("\n")};
 const std::vector<std::pair<std::string, Names>> kSectionOfV = {{"s", {"v"}}};
@@ -191,6 +192,18 @@ const MemoryCase valueCases[] = {
      {plain("[s]\nv = a\n"), kContinuationLines, kFollowers},
      kFollowed,
      {{"s", "v", {plain("a"), kContinuedValue}}, kW, kX, kY}},
+    // Git's, decoded where the record lies: quotes and an escape taken off
+    // a long line, and a long line joined to the value by a '\'.
+    {"a long git line from a pipe", kGit, Source::Pipe, kOneLongLine, kSectionOfV,
+     kValueOfLongLine},
+    {"a long quoted git value with an escape", kGit, Source::File,
+     {plain("[s]\nv = \""), longLine(32 * kMiB), plain("\\t\" ; c\n")},
+     kSectionOfV,
+     {{"s", "v", {longLine(32 * kMiB), plain("\t")}}}},
+    {"a long git line joined to the value", kGit, Source::File,
+     {plain("[s]\nv = a \\\n"), longLine(30 * kMiB), plain("\n"), kFollowers},
+     kFollowed,
+     {{"s", "v", {plain("a "), longLine(30 * kMiB)}}, kW, kX, kY}},
 };
 
 // Names only, a line of any length is kept without its bytes, whatever the
@@ -222,7 +235,7 @@ std::vector<MemoryCase> memoryCases()
 {
     std::vector<MemoryCase> cases(std::begin(valueCases), std::end(valueCases));
     static std::vector<std::string> behaviours; // the cases point into it
-    behaviours.reserve(32);
+    behaviours.reserve(40);
     for (uint32_t set = 0; set < 16; ++set) {
         uint32_t flags = 0;
         std::string named = "a 100 MiB line, names only";
@@ -237,10 +250,12 @@ std::vector<MemoryCase> memoryCases()
                          kSectionOfV,
                          {}});
     }
-    for (const uint32_t dialect : {0u, INI_DIALECT_PYTHON})
+    for (const uint32_t dialect : {0u, INI_DIALECT_PYTHON, INI_DIALECT_GIT})
         for (const LongShape &shape : kLongShapes) {
             behaviours.push_back(std::string(shape.behaviour) + " of 100 MiB, skipping" +
-                                 (dialect != 0 ? ", python" : ""));
+                                 (dialect == INI_DIALECT_PYTHON ? ", python"
+                                  : dialect == INI_DIALECT_GIT  ? ", git"
+                                                                : ""));
             Runs input = {plain("[s]\n")};
             input.insert(input.end(), shape.line.begin(), shape.line.end());
             input.push_back(plain("v = 1\n"));

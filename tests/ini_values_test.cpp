@@ -419,14 +419,16 @@ TEST(SkipBadLines, StillEndsTheOpenAtANulOrAnEncodingFault)
         int32_t line;
         const char *reason;
     } cases[] = {
-        {"a NUL", "[s]\nbad\nk=1\nx\0=2\nbad\n"s, 4, "NUL byte in the line"},
+        // "b_d" is bad in every dialect, git's too, which reads "bad" as a bare name.
+        {"a NUL", "[s]\nb_d\nk=1\nx\0=2\nb_d\n"s, 4, "NUL byte in the line"},
         {"an unpaired surrogate",
-         markedUtf16("[s]\nbad\nk=1\n", Utf16Order::Little) + utf16Unit(0xD800, Utf16Order::Little) +
-             utf16("=2\nbad\n", Utf16Order::Little),
+         markedUtf16("[s]\nb_d\nk=1\n", Utf16Order::Little) + utf16Unit(0xD800, Utf16Order::Little) +
+             utf16("=2\nb_d\n", Utf16Order::Little),
          4, "unpaired surrogate in UTF-16 input"},
     };
     for (const auto &c : cases) {
-        for (const uint32_t dialect : {0U, unsigned{INI_DIALECT_PYTHON}}) {
+        for (const uint32_t dialect :
+             {0U, unsigned{INI_DIALECT_PYTHON}, unsigned{INI_DIALECT_GIT}}) {
             const OpenedWith f(c.text, dialect | INI_SKIP_BAD_LINES);
             EXPECT_EQ(f.status(), INI_ERROR_SYNTAX) << c.behaviour;
             EXPECT_EQ(f.handle(), nullptr) << c.behaviour;
@@ -566,6 +568,39 @@ TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
     }
 }
 
+// The git dialect likewise, read whole (nearly every line from the stretch,
+// the usual ones at once) and a few bytes at a time (each line gathered,
+// or, for names only, scanned as it goes by), and names only against the
+// names of the open with values: from tokens of git's grammar, quotes,
+// escapes, comments, joining '\\'s, section lines and names at the limit.
+TEST(TwoParsers, TheGitDialectReadsAlikeWholeAndInPieces)
+{
+    const std::string tokens[] = {
+        "k", "Ab-1", " ", "\t", "=", " = ", "\"", "\\", "\\\n", "\\t", "\\\"", "\\q", ";",
+        "#", "\n", "\n", "\r\n", "[s]\n", "[S \"Sub\\\"\"] ", "[a.B]", "k=v\n", "x = \"a b\" ; c\n",
+        "  ", "[", "]", "_", std::string(INI_NAME_MAX, 'n'), std::string(INI_NAME_MAX + 1, 'n'),
+        std::string(300, 'v')};
+    const uint32_t flagSets[] = {INI_DIALECT_GIT | INI_KEEP_VALUES,
+                                 INI_DIALECT_GIT | INI_KEEP_VALUES | INI_SKIP_BAD_LINES,
+                                 INI_DIALECT_GIT | INI_SKIP_BAD_LINES, INI_DIALECT_GIT};
+    std::mt19937 random(35); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
+    std::mt19937 cuts(135);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    for (int n = 0; n < 3000; ++n) {
+        std::string in = "[s]\n";
+        for (auto count = random() % 40; count > 0; --count)
+            in += tokens[random() % std::size(tokens)];
+        const uint32_t flags = flagSets[static_cast<std::size_t>(n) % std::size(flagSets)];
+        const std::string whole = withValues(in, flags);
+        ASSERT_EQ(OpenedWith(InPieces{in, piecesFor(cuts)}, flags).outcome(), whole)
+            << "flags " << flags << ": " << testing::PrintToString(in);
+        if ((flags & INI_KEEP_VALUES) == 0) {
+            const OpenedWith valued(in, flags | INI_KEEP_VALUES);
+            ASSERT_EQ(namesOf(OpenedWith(in, flags)), namesOf(valued))
+                << "flags " << flags << ": " << testing::PrintToString(in);
+        }
+    }
+}
+
 // A line that ends at its '=' has an empty value however the input is cut:
 // read a byte at a time, it lies where a longer line, skipped, lay before
 // it, and nothing past its end is read.
@@ -604,7 +639,8 @@ TEST(GatheredLines, AnEntryThatOpensARunLandsWhereItWasGathered)
     std::string entries = "[s]\n";
     for (int i = 0; i < 575; ++i)
         entries += "a=b\n";
-    for (const uint32_t flags : {INI_KEEP_VALUES, INI_KEEP_VALUES | INI_DIALECT_PYTHON})
+    for (const uint32_t flags : {INI_KEEP_VALUES, INI_KEEP_VALUES | INI_DIALECT_PYTHON,
+                                 INI_KEEP_VALUES | INI_DIALECT_GIT})
         for (std::size_t filler = 0; filler <= 90; ++filler) {
             const std::string text = entries + "v=" + std::string(filler, 'x') + "\n[t]\nw=1\n";
             EXPECT_EQ(OpenedWith(InPieces{text, {1}}, flags).outcome(), withValues(text, flags))
@@ -620,7 +656,8 @@ TEST(LastLine, EndingInACarriageReturnIsRefusedByEveryOpen)
     const std::string expected = fromText(text);
     EXPECT_EQ(expected, "test.ini:2: carriage return not followed by a line feed");
     for (const uint32_t flags : {INI_KEEP_VALUES, INI_BARE_NAMES, INI_DIALECT_PYTHON,
-                                 INI_DIALECT_PYTHON | INI_KEEP_VALUES}) {
+                                 INI_DIALECT_PYTHON | INI_KEEP_VALUES, INI_DIALECT_GIT,
+                                 INI_DIALECT_GIT | INI_KEEP_VALUES}) {
         EXPECT_EQ(withValues(text, flags), expected) << "flags " << flags;
         EXPECT_EQ(OpenedWith(InPieces{text, {1}}, flags).outcome(), expected)
             << "flags " << flags << ", a byte at a time";
