@@ -85,7 +85,8 @@ typedef enum IniStatus {
     INI_ERROR_MEMORY,   /* out of memory */
     INI_ERROR_TOO_LARGE, /* the input is longer than INI_SIZE_MAX bytes, or
                             holds more than INI_COUNT_MAX entries and sections */
-    INI_ERROR_OPTIONS    /* the options hold a flag this library does not know */
+    INI_ERROR_OPTIONS    /* the options hold a flag this library does not know,
+                            or name two dialects */
 } IniStatus;
 
 /*
@@ -361,7 +362,8 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  * the default. One without a flag reads as the three opens above, at their
  * cost. Faults come in the order above: the
  * options first (INI_ERROR_OPTIONS, line 0, osError 0, the reason naming
- * the unknown bits), then the open of the file, then what reading finds,
+ * the unknown bits, or the two dialects' bits: INI_DIALECT_PYTHON and
+ * INI_DIALECT_GIT do not go together), then the open of the file, then what reading finds,
  * the first in file order.
  */
 #define INI_KEEP_VALUES 0x01u
