@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "cpu_features.h"
 #include "reasons.h"
@@ -282,19 +283,32 @@ bool Parser<kDialect, kValues>::openRun()
     return true;
 }
 
-// A git line as store() reads it: the name lies in the scanner's buffer,
-// which has room for a short name's fixed move, the value in the line.
+// A git line as store() reads it: the name lies in the line, or in the
+// scanner's buffer (buffered), which has room for a short name's fixed
+// move; the value in the line.
 template <typename Line>
 struct GitStored {
     const Line &line;
     const char *name;
+    bool buffered;
     static constexpr bool kReadsPast = Line::kReadsPast;
     bool readable(const char *from, std::size_t n) const
     {
-        const bool inName = from >= name && from <= name + GitLine::kSlack;
+        const bool inName = buffered && from >= name && from <= name + GitLine::kSlack;
         return inName ? n <= GitLine::kSlack : line.readable(from, n);
     }
 };
+
+// Whether name lies in the line, not in a scanner's buffer: a long line
+// keeps none of its bytes.
+template <typename Line>
+bool inLine(const Line &line, const char *name)
+{
+    if constexpr (std::is_same_v<typename Line::Place, const char *>)
+        return name >= line.begin() && name < line.end();
+    else
+        return false;
+}
 
 // A git entry, counted as entry() counts one, its name lowercased where it
 // lies (lower) when it comes as written. Keeping values, its value is
@@ -312,7 +326,7 @@ Parser<kDialect, kValues>::gitEntry(const Line &line, Place, const char *name,
     if (!entryCounted(opens))
         return false;
     const bool hasValue = separator != line.end();
-    const GitStored<Line> stored{line, name};
+    const GitStored<Line> stored{line, name, !inLine(line, name)};
     if constexpr (!kValues) {
         char *const record = store(stored, opens, name, length, nullptr, kNoValue);
         if (lower)

@@ -87,7 +87,7 @@ int64_t measureOf(const Section &s)
 
 // The section name a git open keeps for a seek of name: its part before
 // the first '.' lowercased, the subsection as it is.
-std::string gitKept(std::string name)
+std::string gitKept(const std::string &name)
 {
     const std::size_t dot = name.find('.');
     return folded(name.substr(0, dot)) + (dot == std::string::npos ? "" : name.substr(dot));
