@@ -38,14 +38,15 @@ tiers = $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(tier_$(goal))))
 # One line a goal: what it does, and the tier it installs; then the tiers.
 help_row = printf '%-19s %-48s [%s]\n'
 help:
-	@echo 'Builds for $(PRESETS): the INI layer and the commands for $(NATIVE), this machine'"'"'s'
-	@echo 'architecture ($(native_dir)/), and the i386 listing module (build/).'
+	@echo 'Each goal builds the INI layer and the commands for $(NATIVE), this machine'"'"'s'
+	@echo 'architecture ($(native_dir)/), and the i386 listing module (build/)$(if $(filter-out i386,$(NATIVE)),,.)'
+	$(if $(filter-out i386,$(NATIVE)),@echo 'with the layer and the commands for i386 beside it.')
 	@echo
 	@$(help_row) 'make run' 'build the command alone, list the sample' run
 	@$(help_row) 'make, make build' 'build all, with Debian'"'"'s hardening set' build
 	@$(help_row) 'make check' 'the quick tests: GoogleTest'"'"'s and the command'"'"'s' check
 	@$(help_row) 'make test' 'every test: sanitizers, memcheck, static, proof' test
-	@$(help_row) 'make install' 'what the packages ship, stripped, to [DESTDIR]$(PREFIX)' build
+	@$(help_row) 'make install' 'what ships, stripped, to [DESTDIR]$(PREFIX)' build
 	@$(help_row) 'make install-strip' 'the same (the GNU name for it)' build
 	@$(help_row) 'make bench' 'the benchmark against two INI parsers' bench
 	@$(help_row) 'make fuzz' 'each fuzz target for $(FUZZ_SECONDS) s' fuzz
@@ -173,15 +174,17 @@ coverage_report = --root . --filter installer/ --filter ini/ --exclude-throw-bra
 # floor and two INI parsers, and a seek in files of many sections against
 # a seek's floor; then section names made to share a hash bucket against
 # random ones; then CRLF line ends against LF; all for i386. Then, on an
-# amd64 machine, the end-to-end rows again for the native build. All
-# always run; any missing a target fails.
+# amd64 machine, the end-to-end rows again for the native build, the i386
+# list-entries among them on the same floor, which the native one must not
+# be slower than. All always run; any missing a target fails.
 bench: build
 	@status=0; build/bench/bench || status=1; echo; \
 	  echo "== i386"; build/bench/end_to_end || status=1; echo; \
 	  build/bench/hostile_names || status=1; echo; \
 	  build/bench/line_ends || status=1; \
 	  $(if $(filter-out i386,$(NATIVE)),echo; echo "== $(NATIVE)"; \
-	  $(native_dir)/bench/end_to_end || status=1;) exit $$status
+	  $(native_dir)/bench/end_to_end --no-slower-than build/tools/list-entries || status=1;) \
+	  exit $$status
 
 # The machine-checked proof of the listing: fails unless every goal is proved.
 prove: build
