@@ -112,7 +112,8 @@ check: configure
 # packages keep it in their -dbgsym twins): DESTDIR and PREFIX as the GNU
 # conventions have them, install-strip the GNU name for the same. The
 # libraries go to the multiarch folder of their architecture under PREFIX;
-# the native build installs last, so that its commands are those in bin/.
+# the commands in bin/ are the native build's: the other build installs all
+# but them (the component commands, tools/CMakeLists.txt).
 # Only what is installed is built first (the target installed,
 # package/CMakeLists.txt), not the tests or the bench. Installed by root
 # into the system (no DESTDIR), ldconfig then finds the new libraries.
@@ -120,8 +121,8 @@ PREFIX ?= /usr/local
 install_order := $(filter-out $(NATIVE),$(PRESETS)) $(NATIVE)
 install install-strip: configure
 	$(foreach p,$(install_order),cmake --build --preset $(p) --target installed &&) true
-	$(foreach p,$(install_order),\
-	  DESTDIR='$(DESTDIR)' cmake --install $(build_dir_$(p)) --strip --prefix '$(PREFIX)' &&) true
+	$(foreach p,$(install_order),DESTDIR='$(DESTDIR)' cmake --install $(build_dir_$(p)) \
+	  --strip --prefix '$(PREFIX)' $(if $(filter-out $(NATIVE),$(p)),--component Unspecified) &&) true
 	@if [ -z '$(DESTDIR)' ] && [ "$$(id -u)" -eq 0 ]; then echo ldconfig; ldconfig; fi
 
 fuzz-build: setup build-fuzz/CMakeCache.txt
