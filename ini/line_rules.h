@@ -70,6 +70,10 @@ struct LineState {
     bool entryCurrent = false;
     bool currentHasValue = false;
     std::size_t indentLevel = 0;
+    // The default format with INI_NOTES: how the last entry line seems to
+    // go on over the next, kept only by the build that notes (noteGoingOn).
+    enum class GoesOn : uint8_t { No, EmptyValue, Backslash };
+    GoesOn goesOn = GoesOn::No;
 };
 
 // The first c in [p, end), or end: the one search by byte that the parser,
@@ -152,6 +156,8 @@ public:
         return i;
     }
     Place trimmedEnd() const { return trimBefore(end_, begin_); }
+    // The last non-blank byte, of a line that has one.
+    char last() const { return trimmedEnd()[-1]; }
 
     // The end of the name before the separator at sep (or the line's end),
     // name beginning at s. As many names have one blank before the separator
@@ -189,10 +195,38 @@ std::size_t lengthOf(Place from, Place to)
     return static_cast<std::size_t>(to - from);
 }
 
+// INI_NOTES (ini_file.h): whether the entry line from s, with its separator
+// at sep, reads as the value of the entry before going on, told as a note;
+// then how this one seems to go on, for the next. Only the build that notes
+// calls it: an open that did not ask pays nothing for it.
+template <typename Line, typename Reader, typename Place = typename Line::Place>
+inline void noteGoingOn(const Line &line, LineState &state, Reader &reader, Place sep,
+                        std::ptrdiff_t indent)
+{
+    using GoesOn = LineState::GoesOn;
+    const bool bare = sep == line.end();
+    const bool deeper = state.entryIndent >= 0 && indent > state.entryIndent;
+    if (state.goesOn == GoesOn::Backslash)
+        reader.note(line, reasons::kNoteAfterBackslash);
+    else if (deeper && state.goesOn == GoesOn::EmptyValue)
+        reader.note(line, reasons::kNoteDeeperThanEmpty);
+    else if (deeper && bare)
+        reader.note(line, reasons::kNoteDeeperBareName);
+    // An entry line is never blank, so it has a last byte; its value is
+    // empty when nothing but blanks follows the separator.
+    if (line.last() == '\\')
+        state.goesOn = GoesOn::Backslash;
+    else if (!bare && line.trimmedEnd() == sep + 1)
+        state.goesOn = GoesOn::EmptyValue;
+    else
+        state.goesOn = GoesOn::No;
+}
+
 // The default format (ini_file.h, "The file format"). Of a line's faults the
 // first in the line is the one given: a section name too long before text
-// after its ']'.
-template <bool kValues, typename Line, typename Reader>
+// after its ']'. With kNoted, an entry that seems to go on a value is told
+// too (noteGoingOn).
+template <bool kValues, bool kNoted, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineState &state,
                                                        Reader &reader)
 {
@@ -215,6 +249,8 @@ __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineSta
         if (after != end && !isComment(line.at(after)))
             return reader.bad(line, reasons::kTextAfterSection);
         state.entryIndent = -1;
+        if constexpr (kNoted)
+            state.goesOn = LineState::GoesOn::No;
         return reader.section(line, name, length, after);
     }
     const auto sep = line.separator(s);
@@ -228,6 +264,8 @@ __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineSta
     const std::size_t length = lengthOf(s, line.nameEnd(s, sep));
     if (length > INI_NAME_MAX)
         return reader.tooLong(line, "entry", length);
+    if constexpr (kNoted)
+        noteGoingOn(line, state, reader, sep, indent());
     state.entryIndent = indent();
     auto value = end;
     auto valueEnd = end;
@@ -333,14 +371,17 @@ __attribute__((always_inline)) inline bool pythonLine(const Line &line, LineStat
 //   bareNames()                 whether a line with no separator is a bare
 //                               name (INI_BARE_NAMES), asked only of such a
 //                               line
-// Each returns false to stop reading, as readLine then does.
-template <Dialect kDialect, bool kValues, typename Line, typename Reader>
+//   note(line, note)            with kNoted, in the default format: an entry
+//                               line that seems to go on a value (INI_NOTES),
+//                               told before the entry
+// Each but note returns false to stop reading, as readLine then does.
+template <Dialect kDialect, bool kValues, bool kNoted = false, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool readLine(const Line &line, LineState &state,
                                                     Reader &reader)
 {
     if (kDialect == Dialect::Python)
         return rules::pythonLine<kValues>(line, state, reader);
-    return rules::defaultLine<kValues>(line, state, reader);
+    return rules::defaultLine<kValues, kNoted>(line, state, reader);
 }
 
 } // namespace direrizi

@@ -281,6 +281,27 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     lines are skipped with it. A line
  *                     skipped for a stray CR is skipped before any of that,
  *                     and changes nothing.
+ * INI_NOTES           options points to the options member of an
+ *                     IniNotedOptions (below), whose note is told of each
+ *                     line that the default format reads as an entry of its
+ *                     own where a file written for values over lines means
+ *                     it to go on with the value before it. Such a line is
+ *                     read as ever; the note only tells it. It is an entry
+ *                     line (a bare name too, with INI_BARE_NAMES) after an
+ *                     entry line, with only blank, comment or skipped lines
+ *                     between, where either
+ *                     - the entry before ends in '\' (its line's last
+ *                       non-blank byte), as systemd's lines go on; or
+ *                     - it is indented deeper than the entry before, and
+ *                       either that entry's value is empty ("deps =") or
+ *                       the line is a bare name (one that, without
+ *                       INI_BARE_NAMES, is refused with the hint of
+ *                       INI_DIALECT_PYTHON above).
+ *                     The python dialect reads such lines as it reads any,
+ *                     and tells nothing. A library that predates this flag
+ *                     refuses it with INI_ERROR_OPTIONS, so that it never
+ *                     reads a longer structure as an IniOptions; and an open
+ *                     without it costs what it cost before.
  *
  * Every open reads by the same rules, in time in proportion to the input;
  * one with names only holds at most a name of any line, whatever its
@@ -298,6 +319,7 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
 #define INI_BARE_NAMES 0x04u
 #define INI_IGNORE_CASE 0x08u
 #define INI_SKIP_BAD_LINES 0x10u
+#define INI_NOTES 0x40u
 
 /*
  * Told of each line that INI_SKIP_BAD_LINES skipped: its number, from 1, and
@@ -312,6 +334,25 @@ typedef struct IniOptions {
     IniSkippedLine skipped; /* with INI_SKIP_BAD_LINES, or NULL */
     void *context;          /* handed to skipped as it is */
 } IniOptions;
+
+/*
+ * Told, with INI_NOTES, of each line that reads as an entry but seems meant
+ * to go on with the value before it: its number, from 1, and what it seems,
+ * such as "entry after an entry that ends in '\', as the value's next line
+ * would be". Called during the open, in file order, as IniSkippedLine is,
+ * under its rules; each such line is told once.
+ */
+typedef void (*IniNote)(void *context, int32_t line, const char *note);
+
+/*
+ * The options of an open with INI_NOTES in options.flags: the open is
+ * handed &noted.options, and reads the rest of the structure through it.
+ */
+typedef struct IniNotedOptions {
+    IniOptions options;
+    IniNote note;      /* or NULL, to tell nothing */
+    void *noteContext; /* handed to note as it is */
+} IniNotedOptions;
 
 /*
  * As iniFileOpen, iniFileOpenFd and iniFileOpenText, read with options
