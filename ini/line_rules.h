@@ -156,7 +156,8 @@ public:
         return i;
     }
     Place trimmedEnd() const { return trimBefore(end_, begin_); }
-    // The last non-blank byte, of a line that has one.
+    // The last byte of a line that has one; and its last non-blank byte.
+    char lastByte() const { return end_[-1]; }
     char last() const { return trimmedEnd()[-1]; }
 
     // The end of the name before the separator at sep (or the line's end),
@@ -195,31 +196,54 @@ std::size_t lengthOf(Place from, Place to)
     return static_cast<std::size_t>(to - from);
 }
 
+// The last bytes after which an entry may go on over the next line, with
+// the blanks, which may stand after them: any other, and it goes on over
+// nothing. A table, so that the test of nearly every entry is one load.
+struct GoingOnEnds {
+    bool is[256] = {};
+    constexpr GoingOnEnds()
+    {
+        for (const char c : {'\\', '=', ' ', '\t'})
+            is[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+inline constexpr GoingOnEnds kGoingOnEnds{};
+
 // INI_NOTES (ini_file.h): whether the entry line from s, with its separator
 // at sep, reads as the value of the entry before going on, told as a note;
 // then how this one seems to go on, for the next. Only the build that notes
-// calls it: an open that did not ask pays nothing for it.
+// calls it, so that an open that did not ask pays nothing for it. Nearly
+// every entry has a separator, goes on over nothing and follows one that
+// did not: for it, a test of what the entry before left and one load of
+// its own last byte, so that a listing costs little more with notes than
+// without (bench/README.md).
 template <typename Line, typename Reader, typename Place = typename Line::Place>
 inline void noteGoingOn(const Line &line, LineState &state, Reader &reader, Place sep,
                         std::ptrdiff_t indent)
 {
     using GoesOn = LineState::GoesOn;
+    const GoesOn before = state.goesOn;
     const bool bare = sep == line.end();
+    state.goesOn = GoesOn::No;
+    if (__builtin_expect(kGoingOnEnds.is[static_cast<unsigned char>(line.lastByte())], 0)) {
+        // An entry line is never blank, so it has a last non-blank byte; its
+        // value is empty when that is the separator, with only blanks after.
+        const char last = line.last();
+        if (last == '\\')
+            state.goesOn = GoesOn::Backslash;
+        else if (!bare && line.trimmedEnd() == sep + 1)
+            state.goesOn = GoesOn::EmptyValue;
+    }
+    if (__builtin_expect(before == GoesOn::No && !bare, 1))
+        return;
     const bool deeper = state.entryIndent >= 0 && indent > state.entryIndent;
-    if (state.goesOn == GoesOn::Backslash)
+    if (before == GoesOn::Backslash)
         reader.note(line, reasons::kNoteAfterBackslash);
-    else if (deeper && state.goesOn == GoesOn::EmptyValue)
+    else if (deeper && before == GoesOn::EmptyValue)
         reader.note(line, reasons::kNoteDeeperThanEmpty);
     else if (deeper && bare)
         reader.note(line, reasons::kNoteDeeperBareName);
-    // An entry line is never blank, so it has a last byte; its value is
-    // empty when nothing but blanks follows the separator.
-    if (line.last() == '\\')
-        state.goesOn = GoesOn::Backslash;
-    else if (!bare && line.trimmedEnd() == sep + 1)
-        state.goesOn = GoesOn::EmptyValue;
-    else
-        state.goesOn = GoesOn::No;
 }
 
 // The default format (ini_file.h, "The file format"). Of a line's faults the

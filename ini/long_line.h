@@ -56,6 +56,9 @@ public:
     Place skipFrom(Place i) const { return i == lead_ + 1 ? nameStart_ : after_; }
     Place trimBefore(Place, Place) const { return closeTrim_; }
     Place trimmedEnd() const { return end_; }
+    // What it kept of its bytes is the last non-blank one, which stands
+    // for the last, blank or not, as a whole line's lastByte does.
+    char lastByte() const { return lastByte_; }
     char last() const { return lastByte_; }
     Place nameEnd(Place, Place sep) const { return sep == size_ ? end_ : separatorTrim_; }
 
