@@ -102,8 +102,9 @@ typedef enum IniStatus {
  * section at their worst); beside that, while it opens, one read buffer of
  * INI_READ_SIZE bytes, for UTF-16 input one of 1.5 times that for its UTF-8,
  * and the ends of the chunks that the names are packed in (past 8 MiB of
- * names, a huge page of up to 2 MiB only partly used among them), well
- * under 16 MiB together. A value or a line longer than a chunk also leaves
+ * names, or from the first for a file or text of 32 MiB or more, a huge
+ * page of up to 2 MiB only partly used among them), well under 16 MiB
+ * together. A value or a line longer than a chunk also leaves
  * the part of it first gathered, at most 6 MiB, in the chunk it outgrew,
  * and holds address space for up to 4 MiB more than its length, of which
  * at most a huge page is ever touched.
