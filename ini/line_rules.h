@@ -235,15 +235,15 @@ inline void noteGoingOn(const Line &line, LineState &state, Reader &reader, Plac
         else if (!bare && line.trimmedEnd() == sep + 1)
             state.goesOn = GoesOn::EmptyValue;
     }
-    if (__builtin_expect(before == GoesOn::No && !bare, 1))
-        return;
-    const bool deeper = state.entryIndent >= 0 && indent > state.entryIndent;
-    if (before == GoesOn::Backslash)
-        reader.note(line, reasons::kNoteAfterBackslash);
-    else if (deeper && before == GoesOn::EmptyValue)
-        reader.note(line, reasons::kNoteDeeperThanEmpty);
-    else if (deeper && bare)
-        reader.note(line, reasons::kNoteDeeperBareName);
+    if (__builtin_expect(before != GoesOn::No || bare, 0)) {
+        const bool deeper = state.entryIndent >= 0 && indent > state.entryIndent;
+        if (before == GoesOn::Backslash)
+            reader.note(line, reasons::kNoteAfterBackslash);
+        else if (deeper && before == GoesOn::EmptyValue)
+            reader.note(line, reasons::kNoteDeeperThanEmpty);
+        else if (deeper && bare)
+            reader.note(line, reasons::kNoteDeeperBareName);
+    }
 }
 
 // The default format (ini_file.h, "The file format"). Of a line's faults the

@@ -37,7 +37,7 @@ bool Parser<kDialect, kValues>::feed(const char *p, const char *end)
 template <Dialect kDialect, bool kValues>
 bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 {
-    return kNotes && options_.notes ? stretches<kNotes>(p, end) : stretches<false>(p, end);
+    return options_.notes ? stretches<kNotes>(p, end) : stretches<false>(p, end);
 }
 
 template <Dialect kDialect, bool kValues>
@@ -202,7 +202,7 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
         return false;
     // A last line without its line feed.
     if (carrying() &&
-        !(kNotes && options_.notes ? carried<kNotes>(false) : carried<false>(false)))
+        !(options_.notes ? carried<kNotes>(false) : carried<false>(false)))
         return false;
     closeValue();
     writer_.finish();

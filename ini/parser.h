@@ -80,7 +80,8 @@ public:
 private:
     // The default format builds the loop of lines twice, with kNoted for an
     // open with INI_NOTES and without for every other, so that only the
-    // one that asked pays for the notes; the python dialect has no notes.
+    // one that asked pays for the notes; the python dialect has no notes,
+    // and its open with INI_NOTES takes its one loop (kNotes false).
     static constexpr bool kNotes = kDialect == Dialect::Default;
 
     // Each stretch is read by one function, flattened, in which every call
