@@ -37,7 +37,7 @@ bool Parser<kDialect, kValues>::feed(const char *p, const char *end)
 template <Dialect kDialect, bool kValues>
 bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 {
-    return options_.notes ? stretches<kNotes>(p, end) : stretches<false>(p, end);
+    return options_.note != nullptr ? stretches<kNotes>(p, end) : stretches<false>(p, end);
 }
 
 template <Dialect kDialect, bool kValues>
@@ -202,7 +202,7 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
         return false;
     // A last line without its line feed.
     if (carrying() &&
-        !(options_.notes ? carried<kNotes>(false) : carried<false>(false)))
+        !(options_.note != nullptr ? carried<kNotes>(false) : carried<false>(false)))
         return false;
     closeValue();
     writer_.finish();
@@ -299,12 +299,12 @@ bool Parser<kDialect, kValues>::bad(const char *reason)
     return true;
 }
 
-// Apart from the loop of lines, which only calls it, as it calls bad.
+// Apart from the loop of lines, which only calls it, as it calls bad: only
+// the loop that notes does, taken when there is a note to tell (text).
 template <Dialect kDialect, bool kValues>
 void Parser<kDialect, kValues>::tell(const char *note)
 {
-    if (options_.note != nullptr)
-        options_.note(options_.noteContext, line_, note);
+    options_.note(options_.noteContext, line_, note);
 }
 
 template <Dialect kDialect, bool kValues>

@@ -21,8 +21,9 @@ struct ReadOptions {
     bool skipBadLines = false;
     IniSkippedLine skipped = nullptr; // told of each skipped line, when skipping
     void *context = nullptr;
-    bool notes = false;     // INI_NOTES
-    IniNote note = nullptr; // told of each line that seems to go on a value
+    // With INI_NOTES, told of each line that seems to go on a value; an
+    // open with none reads as one without the flag, and pays nothing.
+    IniNote note = nullptr;
     void *noteContext = nullptr;
 };
 
@@ -57,7 +58,6 @@ inline ReadOptions readOptions(const IniOptions *options)
         // member: a standard-layout structure and its first member share
         // their address.
         const auto *noted = reinterpret_cast<const IniNotedOptions *>(options);
-        read.notes = true;
         read.note = noted->note;
         read.noteContext = noted->noteContext;
     }

@@ -347,11 +347,13 @@ int printValue(Streams &streams, IniHandle ini, const Options &options, const Sh
 }
 
 // Where the skipped lines and the notes are told: FILE as it begins a
-// message, and whether a note has been, of which a file gets one warning.
+// message; whether a note has been, of which a file gets one warning; and
+// whether memory ran out for a message, which the open's caller then tells.
 struct SkipReport {
     Streams &streams;
     std::string file;
     bool warned = false;
+    bool outOfMemory = false;
 };
 
 // Called by the layer, which takes no exception through it.
@@ -360,8 +362,8 @@ void noteSkipped(void *context, int32_t line, const char *reason) noexcept
     auto *report = static_cast<SkipReport *>(context);
     try {
         report->streams.note(located(report->file, line, "skipped: " + commandReason(reason)));
-    } catch (...) { // out of memory: the message is lost, and the run fails
-        report->streams.messageLost = true;
+    } catch (...) { // out of memory: told once the open returns
+        report->outOfMemory = true;
     }
 }
 
@@ -376,7 +378,7 @@ void warnGoingOn(void *context, int32_t line, const char *note) noexcept
     try {
         report->streams.note(located(report->file, line, "warning: " + commandWarning(note)));
     } catch (...) { // out of memory: as noteSkipped
-        report->streams.messageLost = true;
+        report->outOfMemory = true;
     }
 }
 
@@ -406,6 +408,10 @@ IniHandle openIni(Streams &streams, const Options &options)
     const IniStatus opened = iniFileOpenFdWith(fd, name, &open.options, &ini, &error);
     if (!fromStdin)
         (void)close(fd); // read only: all it held has been read
+    if (report.outOfMemory) {
+        iniFileClose(ini);
+        throw std::bad_alloc();
+    }
     if (opened == INI_OK)
         return ini;
     streams.note(located(fileName(options, Quoting::IfNeededBeforeColon), error.line,

@@ -351,7 +351,7 @@ typedef void (*IniNote)(void *context, int32_t line, const char *note);
  */
 typedef struct IniNotedOptions {
     IniOptions options;
-    IniNote note;      /* or NULL, to tell nothing */
+    IniNote note;      /* or NULL, to tell nothing, at no cost */
     void *noteContext; /* handed to note as it is */
 } IniNotedOptions;
 
