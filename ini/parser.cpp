@@ -37,7 +37,11 @@ bool Parser<kDialect, kValues>::feed(const char *p, const char *end)
 template <Dialect kDialect, bool kValues>
 bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 {
-    return options_.note != nullptr ? stretches<kNotes>(p, end) : stretches<false>(p, end);
+    if constexpr (kNotes) {
+        if (options_.note != nullptr)
+            return stretches<true>(p, end);
+    }
+    return stretches<false>(p, end);
 }
 
 template <Dialect kDialect, bool kValues>
@@ -200,10 +204,16 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
 {
     if (!mark_.settle([this](const char *from, const char *to) { return text(from, to); }))
         return false;
-    // A last line without its line feed.
-    if (carrying() &&
-        !(options_.note != nullptr ? carried<kNotes>(false) : carried<false>(false)))
-        return false;
+    // A last line without its line feed, read by the loop that read the rest.
+    if (carrying()) {
+        bool read = false;
+        if constexpr (kNotes)
+            read = options_.note != nullptr ? carried<true>(false) : carried<false>(false);
+        else
+            read = carried<false>(false);
+        if (!read)
+            return false;
+    }
     closeValue();
     writer_.finish();
     return true;
