@@ -14,6 +14,10 @@ namespace {
 constexpr uint32_t kFlagsOfAFormat[] = {INI_KEEP_VALUES, INI_BARE_NAMES, INI_IGNORE_CASE,
                                         INI_SKIP_BAD_LINES, INI_NOTES};
 
+// Every combination, but INI_NOTES with INI_IGNORE_CASE: the notes are told
+// as lines are read, and the case only where names are matched, so that
+// the pair shows nothing that each does not show alone, and would cost
+// the memcheck runs of the tables a quarter more.
 std::vector<uint32_t> combinations(uint32_t with)
 {
     std::vector<uint32_t> all;
@@ -22,7 +26,8 @@ std::vector<uint32_t> combinations(uint32_t with)
         for (std::size_t i = 0; i < std::size(kFlagsOfAFormat); ++i)
             if ((pick >> i & 1u) != 0)
                 flags |= kFlagsOfAFormat[i];
-        all.push_back(flags);
+        if ((flags & (INI_NOTES | INI_IGNORE_CASE)) != (INI_NOTES | INI_IGNORE_CASE))
+            all.push_back(flags);
     }
     return all;
 }

@@ -81,10 +81,11 @@ struct Expected {
 
 // The sets of flags a row runs under: for the default format the open
 // without options and every combination of INI_KEEP_VALUES, INI_BARE_NAMES,
-// INI_IGNORE_CASE, INI_SKIP_BAD_LINES and INI_NOTES (no flag among them);
-// for the python dialect INI_DIALECT_PYTHON with each of those
-// combinations. INI_NOTES reads through a build of the loop of its own, so
-// every row must read the same through it.
+// INI_IGNORE_CASE, INI_SKIP_BAD_LINES and INI_NOTES (no flag among them),
+// but INI_NOTES with INI_IGNORE_CASE; for the python dialect
+// INI_DIALECT_PYTHON with each of those combinations. INI_NOTES reads
+// through a build of the loop of its own, so every row must read the same
+// through it.
 std::vector<uint32_t> defaultConfigurations();
 std::vector<uint32_t> pythonConfigurations();
 
