@@ -16,8 +16,8 @@
 
 // Every flag the library knows, in the low bits of one byte, so that each
 // byte value picks one combination and the fuzzer reaches all of them.
-constexpr uint32_t kAllFlags =
-    INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES | INI_IGNORE_CASE | INI_SKIP_BAD_LINES;
+constexpr uint32_t kAllFlags = INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES |
+                               INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_NOTES;
 
 // How many inputs ran with each combination, told on stderr as the fuzzer
 // exits, so that a run shows that it reached every dialect.

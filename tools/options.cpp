@@ -76,7 +76,7 @@ std::string helpText()
            "                    or python, as Python's configparser reads it ('=' or\n"
            "                    ':' separates, deeper-indented lines go on with a\n"
            "                    value); a file that the default refuses at such a\n"
-           "                    line needs --dialect=python\n"
+           "                    line, or warns of, needs --dialect=python\n"
            "  -i, --ignore-case match SECTION and NAME whatever their ASCII case, and\n"
            "                    take sections that differ only in case as one\n"
            "      --skip-bad-lines  skip each line that breaks the format, telling it\n"
