@@ -9,13 +9,17 @@
 // with a tenth as many, each against the floor of a seek (seek_floor.h).
 // Every target is a ratio of two programs measured in the same turns.
 //
-//   end_to_end [--no-huge-pages] [--before LIST_ENTRIES]
+//   end_to_end [--no-huge-pages] [--before LIST_ENTRIES | --no-slower-than LIST_ENTRIES]
 //                             the report; exits 1 when a target is missed.
 //                             --no-huge-pages runs every program without
 //                             transparent huge pages (prctl), as on a system
 //                             that offers none; --before adds a row for
 //                             another build of list-entries to the first
-//                             two tables, measured in the same turns
+//                             two tables, measured in the same turns;
+//                             --no-slower-than does the same, and makes it
+//                             a target that this build's list-entries take
+//                             at most its time on the same file and floor
+//                             (the amd64 build's against the i386 one's)
 //   end_to_end --open [--values=BYTES] [--python | --git] FILE SECTION
 //                             opens FILE (keeping values, in the python
 //                             dialect) and writes SECTION's entry names,
@@ -194,6 +198,7 @@ std::string selfPath()
 // Set from the command line.
 bool hugePagesOff = false;
 const char *beforeProgram = nullptr;
+bool beforeIsTarget = false;
 
 // Whether the system maps huge pages for a program that asks (madvise) at all.
 bool hugePagesOffered()
@@ -364,9 +369,11 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
     std::printf("list-entries against wc -l: %.2fx its time (information: the floor of "
                 "reading the file, which writes no names)\n",
                 ours.best.seconds / wc.best.seconds);
+    const double beforeRatio =
+        beforeProgram != nullptr ? ours.best.seconds / find("the build before").best.seconds : 0;
     if (beforeProgram != nullptr)
-        std::printf("list-entries against the build before: %.2fx its time (information)\n",
-                    ours.best.seconds / find("the build before").best.seconds);
+        std::printf("list-entries against the build before: %.2fx its time (%s)\n", beforeRatio,
+                    beforeIsTarget ? "target at most 1.00x" : "information");
     if (!withValues)
         std::printf("list-entries --values: not in this build, not measured\n");
     const bool memoryMet = ours.best.peakMiB <= bound && utf16.best.peakMiB <= bound &&
@@ -384,7 +391,8 @@ bool endToEnd(const std::string &dir, const std::string &file, const IniTextCoun
                 memoryMet ? "met" : "MISSED");
     return same && valuesRead && floorWorked && overFloor <= kOverFloor && faster >= 4 &&
            utf16Ratio <= 1.3 && valuesRatio <= 1.6 && valuesFaster >= 8 && pythonRatio <= 1.3 &&
-           gitRatio <= 1.3 && gitValuesRatio <= 1.3 && memoryMet;
+           gitRatio <= 1.3 && gitValuesRatio <= 1.3 && memoryMet &&
+           (!beforeIsTarget || beforeRatio <= 1.0);
 }
 
 // Files that each grow along one axis of the work, against a reference
@@ -716,11 +724,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-huge-pages") == 0) {
             hugePagesOff = true;
-        } else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+        } else if ((std::strcmp(argv[i], "--before") == 0 ||
+                    std::strcmp(argv[i], "--no-slower-than") == 0) &&
+                   i + 1 < argc && beforeProgram == nullptr) {
+            beforeIsTarget = std::strcmp(argv[i], "--no-slower-than") == 0;
             beforeProgram = argv[++i];
         } else {
-            (void)std::fprintf(stderr,
-                               "usage: end_to_end [--no-huge-pages] [--before LIST_ENTRIES]\n");
+            (void)std::fprintf(stderr, "usage: end_to_end [--no-huge-pages] [--before LIST_ENTRIES "
+                                       "| --no-slower-than LIST_ENTRIES]\n");
             return 2;
         }
     }

@@ -19,7 +19,8 @@
 // both dialects at once is the git dialect (flagsOf), which the tests'
 // refusal of them leaves nothing to find in.
 constexpr uint32_t kAllFlags = INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES |
-                               INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT;
+                               INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT |
+                               INI_NOTES;
 
 // How many inputs ran with each combination, told on stderr as the fuzzer
 // exits, so that a run shows that it reached every dialect.

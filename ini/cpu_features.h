@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Which processor features the fast paths may use, chosen at run time so
-// that the library still runs on a plain i686.
+// Which processor features the fast paths may use: chosen at run time in a
+// 32-bit build, so that the library still runs on a plain i686, and known
+// at compile time where the target has them all (amd64, whose baseline
+// holds SSE2).
 #ifndef CPU_FEATURES_H
 #define CPU_FEATURES_H
 
@@ -13,7 +15,11 @@ namespace direrizi {
 // at the first call would be a write that the first threads race to make.
 inline bool haveSse2()
 {
+#ifdef __SSE2__
+    return true;
+#else
     return __builtin_cpu_supports("sse2");
+#endif
 }
 
 } // namespace direrizi

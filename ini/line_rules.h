@@ -85,6 +85,10 @@ struct LineState {
     // and where its reading stood there.
     bool gitGoesOn = false;
     GitValueState gitValue;
+    // The default format with INI_NOTES: how the last entry line seems to
+    // go on over the next, kept only by the build that notes (noteGoingOn).
+    enum class GoesOn : uint8_t { No, EmptyValue, Backslash };
+    GoesOn goesOn = GoesOn::No;
 };
 
 // The first c in [p, end), or end: the one search by byte that the parser,
@@ -205,6 +209,9 @@ public:
         return i;
     }
     Place trimmedEnd() const { return trimBefore(end_, begin_); }
+    // The last byte of a line that has one; and its last non-blank byte.
+    char lastByte() const { return end_[-1]; }
+    char last() const { return trimmedEnd()[-1]; }
 
     // The end of the name before the separator at sep (or the line's end),
     // name beginning at s. As many names have one blank before the separator
@@ -242,10 +249,61 @@ std::size_t lengthOf(Place from, Place to)
     return static_cast<std::size_t>(to - from);
 }
 
+// The last bytes after which an entry may go on over the next line, with
+// the blanks, which may stand after them: any other, and it goes on over
+// nothing. A table, so that the test of nearly every entry is one load.
+struct GoingOnEnds {
+    bool is[256] = {};
+    constexpr GoingOnEnds()
+    {
+        for (const char c : {'\\', '=', ' ', '\t'})
+            is[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+inline constexpr GoingOnEnds kGoingOnEnds{};
+
+// INI_NOTES (ini_file.h): whether the entry line from s, with its separator
+// at sep, reads as the value of the entry before going on, told as a note;
+// then how this one seems to go on, for the next. Only the build that notes
+// calls it, so that an open that did not ask pays nothing for it. Nearly
+// every entry has a separator, goes on over nothing and follows one that
+// did not: for it, a test of what the entry before left and one load of
+// its own last byte, so that a listing costs little more with notes than
+// without (bench/README.md).
+template <typename Line, typename Reader, typename Place = typename Line::Place>
+inline void noteGoingOn(const Line &line, LineState &state, Reader &reader, Place sep,
+                        std::ptrdiff_t indent)
+{
+    using GoesOn = LineState::GoesOn;
+    const GoesOn before = state.goesOn;
+    const bool bare = sep == line.end();
+    state.goesOn = GoesOn::No;
+    if (__builtin_expect(kGoingOnEnds.is[static_cast<unsigned char>(line.lastByte())], 0)) {
+        // An entry line is never blank, so it has a last non-blank byte; its
+        // value is empty when that is the separator, with only blanks after.
+        const char last = line.last();
+        if (last == '\\')
+            state.goesOn = GoesOn::Backslash;
+        else if (!bare && line.trimmedEnd() == sep + 1)
+            state.goesOn = GoesOn::EmptyValue;
+    }
+    if (__builtin_expect(before != GoesOn::No || bare, 0)) {
+        const bool deeper = state.entryIndent >= 0 && indent > state.entryIndent;
+        if (before == GoesOn::Backslash)
+            reader.note(line, reasons::kNoteAfterBackslash);
+        else if (deeper && before == GoesOn::EmptyValue)
+            reader.note(line, reasons::kNoteDeeperThanEmpty);
+        else if (deeper && bare)
+            reader.note(line, reasons::kNoteDeeperBareName);
+    }
+}
+
 // The default format (ini_file.h, "The file format"). Of a line's faults the
 // first in the line is the one given: a section name too long before text
-// after its ']'.
-template <bool kValues, typename Line, typename Reader>
+// after its ']'. With kNoted, an entry that seems to go on a value is told
+// too (noteGoingOn).
+template <bool kValues, bool kNoted, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineState &state,
                                                        Reader &reader)
 {
@@ -268,6 +326,8 @@ __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineSta
         if (after != end && !isComment(line.at(after)))
             return reader.bad(line, reasons::kTextAfterSection);
         state.entryIndent = -1;
+        if constexpr (kNoted)
+            state.goesOn = LineState::GoesOn::No;
         return reader.section(line, name, length, after);
     }
     const auto sep = line.separator(s);
@@ -281,6 +341,8 @@ __attribute__((always_inline)) inline bool defaultLine(const Line &line, LineSta
     const std::size_t length = lengthOf(s, line.nameEnd(s, sep));
     if (length > INI_NAME_MAX)
         return reader.tooLong(line, "entry", length);
+    if constexpr (kNoted)
+        noteGoingOn(line, state, reader, sep, indent());
     state.entryIndent = indent();
     auto value = end;
     auto valueEnd = end;
@@ -407,8 +469,11 @@ inline bool gitLine(const Line &line, LineState &state, Reader &reader);
 //   bareNames()                 whether a line with no separator is a bare
 //                               name (INI_BARE_NAMES), asked only of such a
 //                               line
-// Each returns false to stop reading, as readLine then does.
-template <Dialect kDialect, bool kValues, typename Line, typename Reader>
+//   note(line, note)            with kNoted, in the default format: an entry
+//                               line that seems to go on a value (INI_NOTES),
+//                               told before the entry
+// Each but note returns false to stop reading, as readLine then does.
+template <Dialect kDialect, bool kValues, bool kNoted = false, typename Line, typename Reader>
 __attribute__((always_inline)) inline bool readLine(const Line &line, LineState &state,
                                                     Reader &reader)
 {
@@ -417,7 +482,7 @@ __attribute__((always_inline)) inline bool readLine(const Line &line, LineState 
     else if constexpr (kDialect == Dialect::Python)
         return rules::pythonLine<kValues>(line, state, reader);
     else
-        return rules::defaultLine<kValues>(line, state, reader);
+        return rules::defaultLine<kValues, kNoted>(line, state, reader);
 }
 
 } // namespace direrizi

@@ -108,6 +108,8 @@ void LongLine<kDialect>::scan(const char *p, const char *end)
             lastClose_ = offsetOf(static_cast<const char *>(r));
     }
     end_ = trimmedBefore(end, q, offsetOf(q));
+    if (end_ > base)
+        lastByte_ = p[end_ - 1 - base];
 }
 
 template <Dialect kDialect>

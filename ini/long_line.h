@@ -56,6 +56,10 @@ public:
     Place skipFrom(Place i) const { return i == lead_ + 1 ? nameStart_ : after_; }
     Place trimBefore(Place, Place) const { return closeTrim_; }
     Place trimmedEnd() const { return end_; }
+    // What it kept of its bytes is the last non-blank one, which stands
+    // for the last, blank or not, as a whole line's lastByte does.
+    char lastByte() const { return lastByte_; }
+    char last() const { return lastByte_; }
     Place nameEnd(Place, Place sep) const { return sep == size_ ? end_ : separatorTrim_; }
 
 private:
@@ -80,6 +84,7 @@ private:
     std::size_t end_ = 0;           // the end of the last non-blank byte
     char leadByte_ = 0;
     char afterByte_ = 0;
+    char lastByte_ = 0; // the byte before end_
 
     // The bytes from lead_ (an entry's name, a python section's after its
     // '[') and from nameStart_ (a default section's), as far as a name

@@ -94,14 +94,17 @@ IniStatus openFd(int fd, const char *name, const IniOptions *options, IniHandle 
         return status;
     // What is read is what lies past the descriptor's offset, not the whole file.
     struct stat info {};
+    off_t left = 0;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t offset = lseek(fd, 0, SEEK_CUR);
-        const off_t left = info.st_size - (offset > 0 ? offset : 0);
+        left = info.st_size - (offset > 0 ? offset : 0);
         if (left > 0 && static_cast<unsigned long long>(left) > INI_SIZE_MAX)
             return tooLarge(error, name);
     }
     const ReadOptions read = readOptions(options);
     auto file = std::make_unique<Document>(read);
+    if (left > 0)
+        file->entries.expect(static_cast<std::size_t>(left));
     const IniStatus status = readFd(fd, name, *inputFor(*file, read), error);
     return status == INI_OK ? opened(std::move(file), ini, error) : status;
 }
@@ -115,6 +118,7 @@ IniStatus openText(const char *text, std::size_t length, const char *name,
         return tooLarge(error, name);
     const ReadOptions read = readOptions(options);
     auto file = std::make_unique<Document>(read);
+    file->entries.expect(length);
     const std::unique_ptr<Input> input = inputFor(*file, read);
     if (!input->feed(text, text + length) || !input->finish())
         return failed(*input, name, error);

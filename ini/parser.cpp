@@ -44,9 +44,20 @@ bool Parser<kDialect, kValues>::feed(const char *p, const char *end)
 template <Dialect kDialect, bool kValues>
 bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 {
+    if constexpr (kNotes) {
+        if (options_.note != nullptr)
+            return stretches<true>(p, end);
+    }
+    return stretches<false>(p, end);
+}
+
+template <Dialect kDialect, bool kValues>
+template <bool kNoted>
+bool Parser<kDialect, kValues>::stretches(const char *p, const char *end)
+{
     while (p < end) {
         const std::size_t n = std::min(static_cast<std::size_t>(end - p), ByteMarks::kSpan);
-        if (!(sse2_ ? stretchSse2(p, p + n) : stretch(p, p + n)))
+        if (!(sse2_ ? stretchSse2<kNoted>(p, p + n) : stretch<kNoted>(p, p + n)))
             return false;
         p += n;
     }
@@ -57,6 +68,7 @@ bool Parser<kDialect, kValues>::text(const char *p, const char *end)
 // found from the stretch's marks. The line that goes on past the stretch
 // is carried to the next (gathered, or kept as a long line).
 template <Dialect kDialect, bool kValues>
+template <bool kNoted>
 __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
 {
@@ -69,12 +81,13 @@ Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
         carry(p, lineFeed);
         if (lineFeed == end)
             return true;
-        if (!carried(true))
+        if (!carried<kNoted>(true))
             return false;
         ++line_;
         p = lineFeed + 1;
     }
-    return dirty ? readWholeLines<true>(p, end, nul) : readWholeLines<false>(p, end, end);
+    return dirty ? readWholeLines<true, kNoted>(p, end, nul)
+                 : readWholeLines<false, kNoted>(p, end, end);
 }
 
 // The lines that lie whole in the stretch from p, then the start of the
@@ -83,7 +96,7 @@ Parser<kDialect, kValues>::readStretch(const char *p, const char *end)
 // NUL fails the open at once, before its line ends, and a line with a CR
 // is read apart.
 template <Dialect kDialect, bool kValues>
-template <bool kDirty>
+template <bool kDirty, bool kNoted>
 __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const char *nul)
 {
@@ -106,7 +119,7 @@ Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const 
                 ret = findByte(p, end, '\r');
             returns = ret < lineFeed;
         }
-        if (!wholeLine<true>(p, lineFeed, returns, true, end))
+        if (!wholeLine<true, kNoted>(p, lineFeed, returns, true, end))
             return false;
         p = lineFeed + 1;
     }
@@ -116,19 +129,21 @@ Parser<kDialect, kValues>::readWholeLines(const char *p, const char *end, const 
 // left as a call (nor as a template's copy outside the library's names);
 // parser.h says so at their declarations, where the attributes take hold.
 template <Dialect kDialect, bool kValues>
+template <bool kNoted>
 __attribute__((flatten)) bool Parser<kDialect, kValues>::stretch(const char *p, const char *end)
 {
-    return readStretch(p, end);
+    return readStretch<kNoted>(p, end);
 }
 
 // The same loop where the processor has SSE2: the fixed moves of a short
 // name and value, inlined here, are then a few vector moves rather than a
 // string move of sixteen words, which cost as much as the rest of a line.
 template <Dialect kDialect, bool kValues>
+template <bool kNoted>
 __attribute__((target("sse2"), flatten)) bool
 Parser<kDialect, kValues>::stretchSse2(const char *p, const char *end)
 {
-    return readStretch(p, end);
+    return readStretch<kNoted>(p, end);
 }
 
 // A line that lies whole in memory, without its line feed, and without the
@@ -136,7 +151,7 @@ Parser<kDialect, kValues>::stretchSse2(const char *p, const char *end)
 // kMarked, it lies in the stretch that ends at limit. Inlined into the loop
 // of lines, whose call would cost a tenth of a line.
 template <Dialect kDialect, bool kValues>
-template <bool kMarked>
+template <bool kMarked, bool kNoted>
 __attribute__((always_inline)) inline bool
 Parser<kDialect, kValues>::wholeLine(const char *p, const char *end, bool returns, bool ended,
                                      const char *limit)
@@ -148,7 +163,7 @@ Parser<kDialect, kValues>::wholeLine(const char *p, const char *end, bool return
             return bad(reasons::kStrayReturn);
     }
     const WholeLine<kDialect, kMarked> whole(p, end, &marks_, limit);
-    return readLine<kDialect, kValues>(whole, state_, *this);
+    return readLine<kDialect, kValues, kNoted>(whole, state_, *this);
 }
 
 // The bytes [p, end) of a line that goes on past the stretch, or that ends
@@ -174,6 +189,7 @@ void Parser<kDialect, kValues>::carry(const char *p, const char *end)
 // end of the input (ended false, where a CR at its end is stray). A
 // gathered line is read where it lies, and its record made over it.
 template <Dialect kDialect, bool kValues>
+template <bool kNoted>
 bool Parser<kDialect, kValues>::carried(bool ended)
 {
     if (!kValues) {
@@ -181,12 +197,13 @@ bool Parser<kDialect, kValues>::carried(bool ended)
         long_.end();
         if (stray)
             return bad(reasons::kStrayReturn);
-        return readLine<kDialect, false>(long_, state_, *this);
+        return readLine<kDialect, false, kNoted>(long_, state_, *this);
     }
     const char *const p = document_.entries.position() + kGatherGap<kDialect>;
     const std::size_t n = gathered_ - kGatherGap<kDialect>;
     gathered_ = 0;
-    return wholeLine<false>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended, nullptr);
+    return wholeLine<false, kNoted>(p, p + n, std::memchr(p, '\r', n) != nullptr, ended,
+                                    nullptr);
 }
 
 template <Dialect kDialect, bool kValues>
@@ -194,17 +211,24 @@ __attribute__((flatten)) bool Parser<kDialect, kValues>::finish()
 {
     if (!mark_.settle([this](const char *from, const char *to) { return text(from, to); }))
         return false;
-    // A last line without its line feed.
+    // A last line without its line feed, read by the loop that read the rest.
     const bool unended = carrying();
-    if (unended && !carried(false))
-        return false;
+    if (unended) {
+        bool read = false;
+        if constexpr (kNotes)
+            read = options_.note != nullptr ? carried<true>(false) : carried<false>(false);
+        else
+            read = carried<false>(false);
+        if (!read)
+            return false;
+    }
     // A value that a '\' at the last line's end joins to the input's end
     // goes on into an empty line after that one, as git reads it.
     if constexpr (kDialect == Dialect::Git) {
         if (state_.gitGoesOn) {
             static constexpr char kNothing = '\0';
             line_ += unended ? 1 : 0;
-            if (!wholeLine<false>(&kNothing, &kNothing, false, true, nullptr))
+            if (!wholeLine<false, false>(&kNothing, &kNothing, false, true, nullptr))
                 return false;
         }
     }
@@ -393,6 +417,14 @@ bool Parser<kDialect, kValues>::bad(const char *reason)
     if (options_.skipped != nullptr)
         options_.skipped(options_.context, line_, reason);
     return true;
+}
+
+// Apart from the loop of lines, which only calls it, as it calls bad: only
+// the loop that notes does, taken when there is a note to tell (text).
+template <Dialect kDialect, bool kValues>
+void Parser<kDialect, kValues>::tell(const char *note)
+{
+    options_.note(options_.noteContext, line_, note);
 }
 
 template <Dialect kDialect, bool kValues>

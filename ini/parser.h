@@ -88,6 +88,8 @@ public:
                    bool goesOn);
     // Not inline, so that the loop of lines keeps no register for it.
     __attribute__((noinline)) bool bareNames() const { return options_.bareNames; }
+    template <typename Line>
+    void note(const Line &, const char *note) { tell(note); }
 
 private:
     // What the marks of a stretch find beside its line feeds.
@@ -98,22 +100,34 @@ private:
         : kDialect != Dialect::Git  ? Separators::Equals
         : kValues                   ? Separators::GitStops
                                     : Separators::GitChecks;
+    // The default format builds the loop of lines twice, with kNoted for an
+    // open with INI_NOTES and without for every other, so that only the
+    // one that asked pays for the notes; the python dialect has no notes,
+    // and its open with INI_NOTES takes its one loop (kNotes false).
+    static constexpr bool kNotes = kDialect == Dialect::Default;
 
     // Each stretch is read by one function, flattened, in which every call
     // below is inlined: so that no record's store is left as a call, and
     // where the processor has SSE2, by one built for it.
     bool text(const char *p, const char *end);
+    template <bool kNoted>
+    bool stretches(const char *p, const char *end);
+    template <bool kNoted>
     __attribute__((noinline, flatten)) bool stretch(const char *p, const char *end);
+    template <bool kNoted>
     __attribute__((noinline, flatten, target("sse2"))) bool stretchSse2(const char *p,
                                                                        const char *end);
+    template <bool kNoted>
     __attribute__((always_inline)) bool readStretch(const char *p, const char *end);
-    template <bool kDirty>
+    template <bool kDirty, bool kNoted>
     __attribute__((always_inline)) bool readWholeLines(const char *p, const char *end,
                                                    const char *nul);
-    template <bool kMarked>
+    template <bool kMarked, bool kNoted>
     bool wholeLine(const char *p, const char *end, bool returns, bool ended, const char *limit);
     void carry(const char *p, const char *end);
+    template <bool kNoted>
     bool carried(bool ended);
+    __attribute__((noinline, cold)) void tell(const char *note);
     // Whether a line that began in an earlier stretch is being carried.
     bool carrying() const { return kValues ? gathered_ != 0 : long_.active(); }
     bool bad(const char *reason);

@@ -21,10 +21,15 @@ struct ReadOptions {
     bool skipBadLines = false;
     IniSkippedLine skipped = nullptr; // told of each skipped line, when skipping
     void *context = nullptr;
+    // With INI_NOTES, told of each line that seems to go on a value; an
+    // open with none reads as one without the flag, and pays nothing.
+    IniNote note = nullptr;
+    void *noteContext = nullptr;
 };
 
 constexpr uint32_t kKnownFlags = INI_KEEP_VALUES | INI_DIALECT_PYTHON | INI_BARE_NAMES |
-                                 INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT;
+                                 INI_IGNORE_CASE | INI_SKIP_BAD_LINES | INI_DIALECT_GIT |
+                                 INI_NOTES;
 constexpr uint32_t kDialectFlags = INI_DIALECT_PYTHON | INI_DIALECT_GIT;
 
 // The flags of options that this library does not know; 0 when it knows
@@ -62,6 +67,14 @@ inline ReadOptions readOptions(const IniOptions *options)
     read.skipBadLines = (flags & INI_SKIP_BAD_LINES) != 0;
     read.skipped = options->skipped;
     read.context = options->context;
+    if ((flags & INI_NOTES) != 0) {
+        // The caller's IniNotedOptions, of which options is the first
+        // member: a standard-layout structure and its first member share
+        // their address.
+        const auto *noted = reinterpret_cast<const IniNotedOptions *>(options);
+        read.note = noted->note;
+        read.noteContext = noted->noteContext;
+    }
     return read;
 }
 

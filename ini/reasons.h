@@ -19,7 +19,9 @@ constexpr const char kTextAfterSection[] = "text after the ']' of a section line
 constexpr const char kSectionWithoutClose[] = "section line without ']'";
 constexpr const char kNoEquals[] = "line is neither a section, an entry with '=', nor a comment";
 // The same line in a file whose values go on over deeper lines: the hint
-// names the option, not any command's flag, which each caller words itself.
+// ends it, naming the option as kPythonDialect does, not any command's
+// flag, which each caller puts in its place.
+constexpr const char kPythonDialect[] = "the python dialect (INI_DIALECT_PYTHON)";
 constexpr const char kNoEqualsDeeper[] =
     "line is neither a section, an entry with '=', nor a comment; "
     "a value over several lines needs the python dialect (INI_DIALECT_PYTHON)";
@@ -29,6 +31,15 @@ constexpr const char kBeforeFirstSection[] = "entry before the first section lin
 constexpr const char kEmptyName[] = "entry with an empty name";
 constexpr const char kDeeperAfterBareName[] =
     "line indented deeper than an entry with no value, which no value can go on";
+// The notes of INI_NOTES: a line read as an entry that seems to go on with
+// the value before it.
+constexpr const char kNoteAfterBackslash[] =
+    "entry after an entry that ends in '\\', as the value's next line would be";
+constexpr const char kNoteDeeperThanEmpty[] =
+    "entry indented deeper than an entry with an empty value, as the value's next line "
+    "would be";
+constexpr const char kNoteDeeperBareName[] =
+    "bare name indented deeper than the entry before it, as the value's next line would be";
 constexpr const char kNulCharacter[] = "NUL character in the line";
 constexpr const char kUnpaired[] = "unpaired surrogate in UTF-16 input";
 constexpr const char kOddBytes[] = "odd number of bytes in UTF-16 input";

@@ -22,10 +22,18 @@ constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
 // is taken whole at its first byte, so that the last of a store costs up to
 // 2 MiB more than its bytes until the open ends (seal gives its unused pages
 // back): only the chunks that end past the store's first 8 MiB go on huge
-// pages, where that is a quarter of what it holds at most, and never those
-// of a file of a few MiB of names.
+// pages (kHugeFrom, record_store.h), where that is a quarter of what it
+// holds at most, and never those of a file of a few MiB of names, unless
+// the input's size says that its store will be large (kHugeInput).
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeFrom = std::size_t{8} << 20;
+
+// An input at least this long, as a regular file or a text tells its size
+// before it is read, is one whose store is nearly always far past 8 MiB,
+// and would take 2,048 faults of small pages for them where a few huge
+// pages serve (bench/README.md): its store is on huge pages from the first
+// chunk. One that holds few names all the same costs a huge page's address
+// space at most, and seal gives back its pages past what was written.
+constexpr std::size_t kHugeInput = std::size_t{32} << 20;
 
 // A tail that grows past this goes on in a mapped chunk of its own, which
 // grows by remapping its pages rather than copying its bytes.
@@ -55,6 +63,12 @@ void *mapHuge(std::size_t &bytes)
 }
 
 } // namespace
+
+void RecordStore::expect(std::size_t bytes)
+{
+    if (bytes >= kHugeInput)
+        hugeFrom_ = 0;
+}
 
 RecordStore::~RecordStore()
 {
@@ -96,7 +110,7 @@ char *RecordStore::grow(std::size_t size)
 char *RecordStore::chunkOf(std::size_t size, bool mapped)
 {
     std::size_t bytes = std::max(nextSize_, sizeof(Chunk) + size + kJumpSize);
-    const bool huge = mapped || held_ + bytes > kHugeFrom;
+    const bool huge = mapped || held_ + bytes > hugeFrom_;
     void *memory = huge ? mapHuge(bytes) : std::malloc(bytes);
     if (memory == nullptr)
         throw std::bad_alloc();

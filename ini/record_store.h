@@ -30,6 +30,11 @@ public:
                                                                                : grow(size);
     }
 
+    // An input of `bytes` is coming, of which the store may hold most:
+    // past kHugeInput (record_store.cpp), its chunks go on huge pages from
+    // the first, not only past its first 8 MiB.
+    void expect(std::size_t bytes);
+
     // Puts the write position past the `size` bytes just written there.
     void commit(std::size_t size) { at_ += size; }
 
@@ -85,6 +90,9 @@ private:
     const char *first_ = nullptr;
     char *entry_ = nullptr; // the jump into the last chunk, or nullptr for the first
     std::size_t nextSize_ = 4096;
+    // The bytes held past which chunks go on huge pages (record_store.cpp).
+    static constexpr std::size_t kHugeFrom = std::size_t{8} << 20;
+    std::size_t hugeFrom_ = kHugeFrom;
 };
 
 } // namespace direrizi

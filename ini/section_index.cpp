@@ -39,7 +39,10 @@ __attribute__((constructor)) void drawKey()
     timespec now{};
     (void)clock_gettime(CLOCK_REALTIME, &now);
     sipKey[0] ^= static_cast<uint32_t>(now.tv_sec) ^ static_cast<uint32_t>(now.tv_nsec) << 2;
-    sipKey[1] ^= static_cast<uint32_t>(getpid()) ^ reinterpret_cast<uintptr_t>(&sipKey);
+    // Both halves of a 64-bit address: ASLR moves the upper one too.
+    const uint64_t loadedAt = reinterpret_cast<uintptr_t>(&sipKey);
+    sipKey[1] ^= static_cast<uint32_t>(getpid()) ^ static_cast<uint32_t>(loadedAt) ^
+                 static_cast<uint32_t>(loadedAt >> 32);
 }
 
 uint32_t rotl(uint32_t x, int b)

@@ -62,6 +62,7 @@ struct DialectRow {
     std::vector<Probe> probes = {};
     std::vector<Lookup> lookups = {}; // with INI_KEEP_VALUES
     std::optional<Expected> bare = {}; // under INI_BARE_NAMES, where that differs
+    std::vector<Line> notes = {};      // with INI_NOTES, in the default format
     uint32_t without = 0;
 
     bool appliesTo(uint32_t configuration) const
@@ -179,7 +180,7 @@ const DialectRow dialectRows[] = {
      "[Core]\nBare=1\n[core]\nbare=2\n", python,
      {{"Core", {{"Bare", "1"}}}, {"core", {{"bare", "2"}}}}, {}, {}, false,
      {{"CORE", 0, 0}, {"Core", 1, 5}},
-     {{"Core", "bare", missing}, {"core", "Bare", missing}}, {}, anyCase},
+     {{"Core", "bare", missing}, {"core", "Bare", missing}}, {}, {}, anyCase},
     {"python names match whatever their case with INI_IGNORE_CASE",
      "[Core]\nBare=1\n[other]\n[CORE]\nbare=2\nX=3\n", python | anyCase,
      {{"Core", {{"Bare", "1"}, {"bare", "2"}, {"X", "3"}}}, {"other", {}}}, {}, {}, true,
@@ -236,15 +237,17 @@ const DialectRow dialectRows[] = {
     {"a NUL byte still ends a default open", "[s]\njunk\nk\0=1\nm=2\n"s, plain, {},
      {{2, noEquals}}, Line{3, "NUL"}, false, {}, {}, Expected{{}, {}, Line{3, "NUL"}}},
     // The default format as it was.
+    // ... and as a bare name it is noted where it would have been refused.
     {"a default continuation-looking line is refused with a word on the python dialect",
      "[s]\nk=v\n  more\n", plain, {{"s", {{"k", "v"}}}}, {{3, "python"}}, {}, false, {}, {},
-     Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}}},
+     Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}, {}, {}, {{3, noteBare}}}},
     {"the word on the python dialect comes past blank and comment lines",
      "[s]\nk=v\n; c\n\n  # d\n  more\n", plain, {{"s", {{"k", "v"}}}}, {{6, "python"}}, {},
-     false, {}, {}, Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}}},
-    {"a default indented entry under an empty one is an entry",
+     false, {}, {}, Expected{{{"s", {{"k", "v"}, {"more", noValue}}}}, {}, {}, {{6, noteBare}}}},
+    {"a default indented entry under an empty one is an entry, and noted",
      "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", plain,
-     {{"testenv", {{"setenv", ""}, {"VIRTUAL_ENV", "{envdir}"}}}}},
+     {{"testenv", {{"setenv", ""}, {"VIRTUAL_ENV", "{envdir}"}}}}, {}, {}, false, {}, {}, {},
+     {{3, noteEmpty}}},
     {"the same lines in the python dialect are one value",
      "[testenv]\nsetenv =\n   VIRTUAL_ENV={envdir}\n", python,
      {{"testenv", {{"setenv", "\nVIRTUAL_ENV={envdir}"}}}}},
@@ -258,9 +261,9 @@ TEST_P(Dialect, ReadsTheRowAsWrittenInEitherEncoding)
 {
     const DialectRow &row = *GetParam().row;
     const uint32_t flags = GetParam().flags;
-    const Expected expected =
-        row.bare && hasFlag(flags, INI_BARE_NAMES) ? *row.bare
-                                                  : Expected{row.reading, row.skipped, row.failure};
+    const Expected expected = row.bare && hasFlag(flags, INI_BARE_NAMES)
+                                  ? *row.bare
+                                  : Expected{row.reading, row.skipped, row.failure, row.notes};
     std::vector<std::pair<const char *, std::string>> inputs = {
         {"UTF-8", row.text}, {"UTF-16LE", markedUtf16(row.text, Utf16Order::Little)}};
     if (row.bigEndianToo)

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files as other programs write them (tests/fixtures: tox, setuptools,
-// systemd, a desktop entry, git), and what each dialect reads of them or
-// the line it refuses.
+// systemd, coverage, a desktop entry, git), and what each dialect reads of
+// them or the line it refuses, and the lines that INI_NOTES tells.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "case_name.h"
 #include "ini_rows.h"
@@ -27,6 +28,7 @@ struct FixtureCase {
     uint32_t flags;
     Reading reading;
     std::optional<Line> failure = {}; // its line, and a part of its reason
+    std::vector<Line> notes = {};     // with INI_NOTES, each note whole
 };
 
 void PrintTo(const FixtureCase &c, std::ostream *out)
@@ -69,6 +71,10 @@ const Reading desktop{
       {"Exec", "example-viewer %U"},
       {"Categories", "Graphics;Viewer;"}}},
     {"Desktop Action new-window", {{"Name", "New Window"}, {"Exec", "example-viewer --new-window"}}}};
+const Reading coverage{
+    {"run", {{"branch", "True"}, {"omit", "\n*/tests/*"}}},
+    {"report",
+     {{"exclude_lines", "\nif __name__ == .__main__.:\npragma: no cover"}, {"show_missing", "True"}}}};
 const Section gitCore{"core",
                       {{"repositoryformatversion", "0"}, {"filemode", "true"}, {"bare", "false"}}};
 const Section gitOrigin{"remote \"origin\"",
@@ -94,7 +100,7 @@ const Reading gitAnyCase{{"core",
 const FixtureCase fixtureCases[] = {
     // tox: the default format reads each indented requirement as an entry
     // of its own, and stops at one with no '='.
-    {"tox default", "tox.ini", plain, {}, Line{8, "nor a comment"}},
+    {"tox default", "tox.ini", plain, {}, Line{8, "nor a comment"}, {{7, noteEmpty}}},
     {"tox default with bare names", "tox.ini", plain | bare,
      {toxTop,
       {"testenv",
@@ -105,11 +111,13 @@ const FixtureCase fixtureCases[] = {
         {"VIRTUAL_ENV", "{envdir}"},
         {"PYTHONHASHSEED", "0"},
         {"commands", "pytest {posargs:tests}"}}},
-      toxLint}},
+      toxLint},
+     {},
+     {{7, noteEmpty}, {10, noteEmpty}}},
     {"tox python", "tox.ini", python, toxPython},
     {"tox python with bare names", "tox.ini", python | bare, toxPython},
     // setuptools: a requirement without a version has no '='.
-    {"setup.cfg default", "setup.cfg", plain, {}, Line{11, "nor a comment"}},
+    {"setup.cfg default", "setup.cfg", plain, {}, Line{11, "nor a comment"}, {{10, noteEmpty}}},
     {"setup.cfg default with bare names", "setup.cfg", plain | bare,
      {setupMetadata,
       {"options",
@@ -120,7 +128,9 @@ const FixtureCase fixtureCases[] = {
         {"click", noValue}}},
       {"options.entry_points",
        {{"console_scripts", ""}, {"example", "example.cli:main"},
-        {"example-admin", "example.admin:main"}}}}},
+        {"example-admin", "example.admin:main"}}}},
+     {},
+     {{10, noteEmpty}, {15, noteEmpty}}},
     {"setup.cfg python", "setup.cfg", python,
      {setupMetadata,
       {"options",
@@ -140,9 +150,24 @@ const FixtureCase fixtureCases[] = {
         {"--verbose", noValue},
         {"ExecStartPost", ""},
         {"Restart", "on-failure"}}},
-      unit[2]}},
+      unit[2]},
+     {},
+     {{11, noteBackslash}}},
     {"systemd unit python", "example.service", python, unit},
     {"systemd unit python with bare names", "example.service", python | bare, unit},
+    // coverage: its patterns go on over lines, one of them with '='.
+    {"coveragerc default", "coveragerc", plain, {}, Line{5, "python"}},
+    {"coveragerc default with bare names", "coveragerc", plain | bare,
+     {{"run", {{"branch", "True"}, {"omit", ""}, {"*/tests/*", noValue}}},
+      {"report",
+       {{"exclude_lines", ""},
+        {"if __name__", "= .__main__.:"},
+        {"pragma: no cover", noValue},
+        {"show_missing", "True"}}}},
+     {},
+     {{5, noteEmpty}, {9, noteEmpty}}},
+    {"coveragerc python", "coveragerc", python, coverage},
+    {"coveragerc python with bare names", "coveragerc", python | bare, coverage},
     // A desktop entry reads the same in every dialect.
     {"desktop entry default", "example-viewer.desktop", plain, desktop},
     {"desktop entry default with bare names", "example-viewer.desktop", plain | bare, desktop},
@@ -165,10 +190,17 @@ const FixtureCase fixtureCases[] = {
 
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 
+// Read with INI_NOTES too: it tells what a file of its shape would have read
+// wrong, and changes nothing that is read.
 TEST_P(Fixture, ReadsTheFileAsTheDialectDoes)
 {
     const FixtureCase &c = GetParam();
-    const OpenedWith open(fixture(c.file), c.flags);
+    const OpenedWith open(fixture(c.file), c.flags | INI_NOTES);
+    ASSERT_EQ(open.notes().size(), c.notes.size()) << testing::PrintToString(open.notes());
+    for (std::size_t i = 0; i < c.notes.size(); ++i) {
+        EXPECT_EQ(open.notes()[i].line, c.notes[i].line);
+        EXPECT_EQ(open.notes()[i].reason, c.notes[i].reason);
+    }
     if (c.failure) {
         ASSERT_EQ(open.status(), INI_ERROR_SYNTAX);
         EXPECT_EQ(open.error().line, c.failure->line) << open.error().message;

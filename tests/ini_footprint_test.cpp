@@ -29,6 +29,8 @@ std::size_t addressSpace()
     return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+std::size_t resident();
+
 std::vector<IniHandle> openAll(const std::string &text, int count)
 {
     std::vector<IniHandle> handles(static_cast<std::size_t>(count));
@@ -76,6 +78,33 @@ TEST(Footprint, ALargeFileHoldsTheAddressSpaceOfItsNames)
                 text.size() / 1024);
     EXPECT_LE(each, text.size() + 5 * kMiB)
         << each / kMiB << " MiB a handle for " << text.size() / kMiB << " MiB of names";
+}
+
+// An input that says it is 32 MiB or more, as a text or a regular file
+// does, puts its store on huge pages from its first name, where one below
+// that begins on the heap: a huge page's address space for a handle of few
+// names, and no more than a few pages of it kept once the open ends.
+TEST(Footprint, AnInputOf32MiBTakesHugePagesFromItsFirstName)
+{
+    if (!mappedAsUsual())
+        GTEST_SKIP() << "the sanitizers and memcheck map memory their own way";
+    constexpr std::size_t kHugeInput = 32 * kMiB;
+    for (const std::size_t size : {kHugeInput - 1, kHugeInput}) {
+        std::string text = "[s]\na=1\n";
+        text.resize(size - 1, ';');
+        text += '\n';
+        const std::size_t before = addressSpace();
+        const std::size_t residentBefore = resident();
+        const std::vector<IniHandle> handles = openAll(text, 1);
+        const std::size_t held = addressSpace() - before;
+        const std::size_t kept = resident() - residentBefore;
+        closeAll(handles);
+        if (size < kHugeInput)
+            EXPECT_LT(held, kMiB) << held / 1024 << " KiB for an input of " << size << " bytes";
+        else
+            EXPECT_GE(held, 2 * kMiB) << held / 1024 << " KiB for an input of " << size << " bytes";
+        EXPECT_LT(kept, kMiB) << kept / 1024 << " KiB kept for one name";
+    }
 }
 
 // The process's resident memory, from /proc/self/statm.

@@ -61,7 +61,7 @@ std::string shown(const Dump &dump)
 }
 
 OpenedWith::OpenedWith(const std::string &text, uint32_t flags, const char *name)
-    : options_{flags, &OpenedWith::tell, this}
+    : options_{{flags, &OpenedWith::tell, this}, &OpenedWith::note, this}
 {
     status_ = flags == kWithoutOptions
                   ? iniFileOpenText(text.data(), text.size(), name, &ini_, &error_)
@@ -69,7 +69,8 @@ OpenedWith::OpenedWith(const std::string &text, uint32_t flags, const char *name
     check();
 }
 
-OpenedWith::OpenedWith(FromFd from, uint32_t flags) : options_{flags, &OpenedWith::tell, this}
+OpenedWith::OpenedWith(FromFd from, uint32_t flags)
+    : options_{{flags, &OpenedWith::tell, this}, &OpenedWith::note, this}
 {
     status_ = flags == kWithoutOptions
                   ? iniFileOpenFd(from.fd, from.name, &ini_, &error_)
@@ -77,7 +78,8 @@ OpenedWith::OpenedWith(FromFd from, uint32_t flags) : options_{flags, &OpenedWit
     check();
 }
 
-OpenedWith::OpenedWith(FromPath from, uint32_t flags) : options_{flags, &OpenedWith::tell, this}
+OpenedWith::OpenedWith(FromPath from, uint32_t flags)
+    : options_{{flags, &OpenedWith::tell, this}, &OpenedWith::note, this}
 {
     status_ = flags == kWithoutOptions ? iniFileOpen(from.path, &ini_, &error_)
                                        : iniFileOpenWith(from.path, options(), &ini_, &error_);
@@ -124,7 +126,7 @@ private:
 // run. What the socket holds is sent before the open, and only a longer
 // text needs a thread to send the rest while the layer reads.
 OpenedWith::OpenedWith(const InPieces &from, uint32_t flags)
-    : options_{flags, &OpenedWith::tell, this}
+    : options_{{flags, &OpenedWith::tell, this}, &OpenedWith::note, this}
 {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
@@ -158,7 +160,7 @@ OpenedWith::~OpenedWith()
 
 const IniOptions *OpenedWith::options() const
 {
-    return &options_;
+    return &options_.options;
 }
 
 // An open gives a handle and a zeroed error, or no handle and a message.
@@ -179,6 +181,17 @@ void OpenedWith::tell(void *context, int32_t line, const char *reason)
     self->told_.push_back({line, reason == nullptr ? "" : reason});
 }
 
+void OpenedWith::note(void *context, int32_t line, const char *note)
+{
+    auto *self = static_cast<OpenedWith *>(context);
+    if (!self->has(INI_NOTES) || self->has(INI_DIALECT_PYTHON) || line < 1 || note == nullptr ||
+        note[0] == '\0')
+        contractBroken("told a note of line " + std::to_string(line) + " amiss");
+    if (!self->notes_.empty() && self->notes_.back().line >= line)
+        contractBroken("told a note of line " + std::to_string(line) + " out of file order");
+    self->notes_.push_back({line, note == nullptr ? "" : note});
+}
+
 Dump OpenedWith::dump() const
 {
     return status_ == INI_OK ? dumpOf(ini_) : Dump{};
@@ -189,5 +202,7 @@ std::string OpenedWith::outcome() const
     std::string all;
     for (const Told &t : told_)
         all += "skipped " + std::to_string(t.line) + ": " + t.reason + "\n";
+    for (const Told &t : notes_)
+        all += "noted " + std::to_string(t.line) + ": " + t.reason + "\n";
     return all + (status_ == INI_OK ? shown(dump()) : std::string(error_.message));
 }

@@ -143,7 +143,8 @@ struct InPieces {
 };
 
 // An open with the given flags (or kWithoutOptions), the lines it told as
-// skipped gathered; the handle, if any, is closed with it.
+// skipped and, with INI_NOTES, as noted gathered; the handle, if any, is
+// closed with it.
 class OpenedWith {
 public:
     OpenedWith(const std::string &text, uint32_t flags, const char *name = "test.ini");
@@ -157,24 +158,29 @@ public:
     IniStatus status() const { return status_; }
     const IniError &error() const { return error_; }
     IniHandle handle() const { return ini_; }
-    uint32_t flags() const { return options_.flags; }
+    uint32_t flags() const { return options_.options.flags; }
     bool has(uint32_t flag) const { return hasFlag(flags(), flag); }
     const std::vector<Told> &told() const { return told_; }
+    // The lines told with INI_NOTES, each once, in file order.
+    const std::vector<Told> &notes() const { return notes_; }
 
     // The dump of the handle; empty when the open failed.
     Dump dump() const;
 
     // All of it in a few lines, to compare two opens by: each line told
-    // ("skipped LINE: reason"), then the dump shown, or the open's message.
+    // ("skipped LINE: reason", then "noted LINE: note"), then the dump
+    // shown, or the open's message.
     std::string outcome() const;
 
 private:
     const IniOptions *options() const;
     void check();
     static void tell(void *context, int32_t line, const char *reason);
+    static void note(void *context, int32_t line, const char *note);
 
-    IniOptions options_;
+    IniNotedOptions options_;
     std::vector<Told> told_;
+    std::vector<Told> notes_;
     IniHandle ini_ = nullptr;
     IniError error_{};
     IniStatus status_ = INI_OK;

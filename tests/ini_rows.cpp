@@ -12,8 +12,12 @@ namespace direrizi {
 namespace {
 
 constexpr uint32_t kFlagsOfAFormat[] = {INI_KEEP_VALUES, INI_BARE_NAMES, INI_IGNORE_CASE,
-                                        INI_SKIP_BAD_LINES};
+                                        INI_SKIP_BAD_LINES, INI_NOTES};
 
+// Every combination, but INI_NOTES with INI_IGNORE_CASE: the notes are told
+// as lines are read, and the case only where names are matched, so that
+// the pair shows nothing that each does not show alone, and would cost
+// the memcheck runs of the tables a quarter more.
 std::vector<uint32_t> combinations(uint32_t with)
 {
     std::vector<uint32_t> all;
@@ -22,7 +26,8 @@ std::vector<uint32_t> combinations(uint32_t with)
         for (std::size_t i = 0; i < std::size(kFlagsOfAFormat); ++i)
             if ((pick >> i & 1u) != 0)
                 flags |= kFlagsOfAFormat[i];
-        all.push_back(flags);
+        if ((flags & (INI_NOTES | INI_IGNORE_CASE)) != (INI_NOTES | INI_IGNORE_CASE))
+            all.push_back(flags);
     }
     return all;
 }
@@ -128,6 +133,11 @@ void expectOpen(const OpenedWith &open, const Expected &e, Reasons reasons,
         EXPECT_TRUE(matches(open.told()[i].reason, e.skipped[i].reason, reasons))
             << open.told()[i].reason << ", not " << e.skipped[i].reason;
     }
+    ASSERT_EQ(open.notes().size(), e.notes.size()) << testing::PrintToString(open.notes());
+    for (std::size_t i = 0; i < e.notes.size(); ++i) {
+        EXPECT_EQ(open.notes()[i].line, e.notes[i].line);
+        EXPECT_EQ(open.notes()[i].reason, e.notes[i].reason);
+    }
     if (e.failure) {
         ASSERT_EQ(open.status(), INI_ERROR_SYNTAX) << shown(open.dump());
         EXPECT_EQ(open.handle(), nullptr);
@@ -209,7 +219,7 @@ std::string configurationName(uint32_t flags)
         {INI_DIALECT_PYTHON, "DIALECT_PYTHON"}, {INI_DIALECT_GIT, "DIALECT_GIT"},
         {INI_KEEP_VALUES, "KEEP_VALUES"},
         {INI_BARE_NAMES, "BARE_NAMES"},         {INI_IGNORE_CASE, "IGNORE_CASE"},
-        {INI_SKIP_BAD_LINES, "SKIP_BAD_LINES"}};
+        {INI_SKIP_BAD_LINES, "SKIP_BAD_LINES"}, {INI_NOTES, "NOTES"}};
     std::string name;
     for (const auto &[flag, word] : names)
         if ((flags & flag) != 0)
@@ -237,8 +247,15 @@ Expected expectedUnder(const Expected &skipping, uint32_t flags)
         }
         e.reading = merged;
     }
-    if (e.failure)
+    if (!hasFlag(flags, INI_NOTES) || hasFlag(flags, INI_DIALECT_PYTHON))
+        e.notes.clear();
+    if (e.failure) {
         e.reading.clear();
+        const int32_t at = e.failure->line;
+        e.notes.erase(std::remove_if(e.notes.begin(), e.notes.end(),
+                                     [at](const Line &n) { return n.line >= at; }),
+                      e.notes.end());
+    }
     return e;
 }
 

@@ -29,6 +29,13 @@ inline const char *const tooLong = "entry name is 1004 bytes long, more than 100
 inline const char *const sectionTooLong = "section name is 1004 bytes long, more than 1003";
 inline const char *const nul = "NUL byte in the line";
 inline const char *const loneCr = "carriage return not followed by a line feed";
+// The notes of INI_NOTES.
+inline const char *const noteEmpty =
+    "entry indented deeper than an entry with an empty value, as the value's next line would be";
+inline const char *const noteBare =
+    "bare name indented deeper than the entry before it, as the value's next line would be";
+inline const char *const noteBackslash =
+    "entry after an entry that ends in '\\', as the value's next line would be";
 
 // An entry as a row writes it: its value, or nullopt for a bare name.
 struct Entry {
@@ -63,17 +70,22 @@ struct Line {
 void PrintTo(const Line &l, std::ostream *out);
 
 // What a text reads as: the lines skipped, and then the reading or what
-// still ends the open.
+// still ends the open; and the lines noted in the default format with
+// INI_NOTES, each with its note whole.
 struct Expected {
     Reading reading;
     std::vector<Line> skipped = {};
     std::optional<Line> failure = {};
+    std::vector<Line> notes = {};
 };
 
 // The sets of flags a row runs under: for the default format the open
 // without options and every combination of INI_KEEP_VALUES, INI_BARE_NAMES,
-// INI_IGNORE_CASE and INI_SKIP_BAD_LINES (no flag among them); for the
-// python dialect INI_DIALECT_PYTHON with each of those combinations.
+// INI_IGNORE_CASE, INI_SKIP_BAD_LINES and INI_NOTES (no flag among them),
+// but INI_NOTES with INI_IGNORE_CASE; for the python dialect
+// INI_DIALECT_PYTHON with each of those combinations. INI_NOTES reads
+// through a build of the loop of its own, so every row must read the same
+// through it.
 std::vector<uint32_t> defaultConfigurations();
 std::vector<uint32_t> pythonConfigurations();
 // INI_DIALECT_GIT with each of those combinations, under which names
@@ -86,9 +98,11 @@ std::string configurationName(uint32_t flags);
 
 // What an open with these flags reads, from what it reads keeping values
 // and skipping bad lines: without INI_SKIP_BAD_LINES the first bad line
-// fails the open and nothing is told; under INI_IGNORE_CASE sections whose
-// names differ in ASCII case alone are one, named as first written.
-// Without INI_KEEP_VALUES every value call gives INI_VALUE_NOT_KEPT.
+// fails the open and nothing is told skipped, but the notes before it; under
+// INI_IGNORE_CASE sections whose names differ in ASCII case alone are one,
+// named as first written. Without INI_KEEP_VALUES every value call gives
+// INI_VALUE_NOT_KEPT. Without INI_NOTES, or in the python dialect, nothing
+// is noted.
 Expected expectedUnder(const Expected &skipping, uint32_t flags);
 
 // How a row's reasons are matched: whole, or by a part whatever its case

@@ -18,6 +18,7 @@
 #include <direrizi/direrizi.h>
 #include <direrizi/ini_file.h>
 #include "exit_statuses.h"
+#include "layer_words.h"
 #include "list_buffer.h"
 #include "options.h"
 #include "output.h"
@@ -345,10 +346,14 @@ int printValue(Streams &streams, IniHandle ini, const Options &options, const Sh
     return 0;
 }
 
-// Where the skipped lines are told: FILE as it begins a message.
+// Where the skipped lines and the notes are told: FILE as it begins a
+// message; whether a note has been, of which a file gets one warning; and
+// whether memory ran out for a message, which the open's caller then tells.
 struct SkipReport {
     Streams &streams;
     std::string file;
+    bool warned = false;
+    bool outOfMemory = false;
 };
 
 // Called by the layer, which takes no exception through it.
@@ -356,9 +361,24 @@ void noteSkipped(void *context, int32_t line, const char *reason) noexcept
 {
     auto *report = static_cast<SkipReport *>(context);
     try {
-        report->streams.note(located(report->file, line, std::string("skipped: ") + reason));
-    } catch (...) { // out of memory: the message is lost, and the run fails
-        report->streams.messageLost = true;
+        report->streams.note(located(report->file, line, "skipped: " + commandReason(reason)));
+    } catch (...) { // out of memory: told once the open returns
+        report->outOfMemory = true;
+    }
+}
+
+// The first line of FILE that reads as an entry but seems to go on a
+// value (INI_NOTES): one warning says what the rest are too.
+void warnGoingOn(void *context, int32_t line, const char *note) noexcept
+{
+    auto *report = static_cast<SkipReport *>(context);
+    if (report->warned)
+        return;
+    report->warned = true;
+    try {
+        report->streams.note(located(report->file, line, "warning: " + commandWarning(note)));
+    } catch (...) { // out of memory: as noteSkipped
+        report->outOfMemory = true;
     }
 }
 
@@ -381,16 +401,21 @@ IniHandle openIni(Streams &streams, const Options &options)
     IniError error;
     const char *name = fromStdin ? kStandardInputName : options.file.c_str();
     SkipReport report{streams, fileName(options, Quoting::IfNeededBeforeColon)};
-    IniOptions open{options.reading, noteSkipped, &report};
+    IniNotedOptions open{{options.reading | INI_NOTES, noteSkipped, &report}, warnGoingOn, &report};
     if (options.mode == Options::Mode::Values || options.mode == Options::Mode::Get ||
         options.mode == Options::Mode::GetAll || options.mode == Options::Mode::Everything)
-        open.flags |= INI_KEEP_VALUES;
-    const IniStatus opened = iniFileOpenFdWith(fd, name, &open, &ini, &error);
+        open.options.flags |= INI_KEEP_VALUES;
+    const IniStatus opened = iniFileOpenFdWith(fd, name, &open.options, &ini, &error);
     if (!fromStdin)
         (void)close(fd); // read only: all it held has been read
+    if (report.outOfMemory) {
+        iniFileClose(ini);
+        throw std::bad_alloc();
+    }
     if (opened == INI_OK)
         return ini;
-    streams.note(located(fileName(options, Quoting::IfNeededBeforeColon), error.line, error.reason));
+    streams.note(located(fileName(options, Quoting::IfNeededBeforeColon), error.line,
+                         commandReason(error.reason)));
     return nullptr;
 }
 

@@ -76,7 +76,7 @@ std::string helpText()
            "                    or python, as Python's configparser reads it ('=' or\n"
            "                    ':' separates, deeper-indented lines go on with a\n"
            "                    value); a file that the default refuses at such a\n"
-           "                    line needs --dialect=python; or git, as\n"
+           "                    line, or warns of, needs --dialect=python; or git, as\n"
            "                    git config -f FILE reads it: sections named as git\n"
            "                    names them (remote.origin for [remote \"origin\"]),\n"
            "                    names lowercased, values unquoted and unescaped,\n"

@@ -11,8 +11,12 @@ if(NOT " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${abi_build_type}} " MATCHES " -g[
   message(STATUS "built without debug information, so not configured: abi.baseline*")
   return()
 endif()
-set(abi_dir ${PROJECT_SOURCE_DIR}/abi)
-set(abi_libraries direrizi ini)
+# A record for each architecture: the types' sizes and the symbols differ.
+set(abi_dir ${PROJECT_SOURCE_DIR}/abi/${DIRERIZI_ARCH})
+set(abi_libraries ini)
+if(DIRERIZI_MODULE)
+  list(PREPEND abi_libraries direrizi)
+endif()
 set(abi_record)
 foreach(lib IN LISTS abi_libraries)
   get_target_property(soname_base ${lib} OUTPUT_NAME)
@@ -26,7 +30,13 @@ foreach(lib IN LISTS abi_libraries)
 endforeach()
 add_custom_target(abi-baseline ${abi_record}
   DEPENDS ${abi_libraries} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-  COMMENT "Recording the ABI of both shared libraries in abi/")
+  COMMENT "Recording the ABI of the shared libraries in abi/${DIRERIZI_ARCH}/")
+
+# The planted breaks show the check at work once, in the build that runs
+# the checks of the tree.
+if(NOT DIRERIZI_TREE_CHECKS)
+  return()
+endif()
 
 # abi_fixture(NAME EXPECT FILE OLD NEW [FILE OLD NEW]...)
 # The INI library built from a copy of its sources with each OLD text of

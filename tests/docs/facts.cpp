@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Prints, as JSON, the facts that the texts repeat, taken from the code
-// that defines them: the INI constants, every reason the layer gives, the
+// that defines them: the INI constants, every reason the layer gives (and
+// the command's words for those it words otherwise), the
 // command's options as getopt_long takes them, the defaults that its
 // parsing sets and its exit statuses. check-docs holds each text to them:
 // read from the built code, a fact cannot be misread as a pattern over C++
@@ -18,6 +19,7 @@
 #include <direrizi/ini_file.h>
 #include <direrizi/ini_library.h>
 #include "exit_statuses.h"
+#include "layer_words.h"
 #include "options.h"
 #include "reasons.h"
 
@@ -74,6 +76,9 @@ std::vector<Reason> layerReasons()
         {"kBeforeFirstSection", r::kBeforeFirstSection, ""},
         {"kEmptyName", r::kEmptyName, ""},
         {"kDeeperAfterBareName", r::kDeeperAfterBareName, ""},
+        {"kNoteAfterBackslash", r::kNoteAfterBackslash, ""},
+        {"kNoteDeeperThanEmpty", r::kNoteDeeperThanEmpty, ""},
+        {"kNoteDeeperBareName", r::kNoteDeeperBareName, ""},
         {"kNulCharacter", r::kNulCharacter, ""},
         {"kUnpaired", r::kUnpaired, ""},
         {"kOddBytes", r::kOddBytes, ""},
@@ -86,6 +91,35 @@ std::vector<Reason> layerReasons()
         {"inputTooLong", r::inputTooLong(), ""},
         {"unknownFlags", r::unknownFlags(0x12345678), "12345678"},
     };
+}
+
+// What the command tells in the place of a layer's reason or note, where
+// its words differ: a hint that names --dialect=python, a note as its
+// warning.
+std::vector<Reason> commandReasons()
+{
+    std::vector<Reason> all;
+    for (const Reason &reason : layerReasons()) {
+        const std::string name = reason.name;
+        if (name.rfind("kNote", 0) == 0)
+            all.push_back({reason.name, commandWarning(reason.text.c_str()), ""});
+        else if (const std::string told = commandReason(reason.text.c_str()); told != reason.text)
+            all.push_back({reason.name, told, reason.number});
+    }
+    return all;
+}
+
+// Reasons as the items of a JSON list, each with its name and pieces.
+std::string listed(const std::vector<Reason> &reasons)
+{
+    std::string out;
+    const char *comma = "";
+    for (const Reason &reason : reasons) {
+        out += std::string(comma) + "\n    {\"name\": " + quoted(reason.name) +
+               ", \"pieces\": " + pieces(reason) + "}";
+        comma = ",";
+    }
+    return out;
 }
 
 struct Constant {
@@ -108,6 +142,7 @@ const Constant kConstants[] = {
     {"INI_BARE_NAMES", INI_BARE_NAMES, false},
     {"INI_IGNORE_CASE", INI_IGNORE_CASE, false},
     {"INI_SKIP_BAD_LINES", INI_SKIP_BAD_LINES, false},
+    {"INI_NOTES", INI_NOTES, false},
     {"INI_VALUE_NONE", INI_VALUE_NONE, false},
     {"INI_VALUE_MISSING", INI_VALUE_MISSING, false},
     {"INI_VALUE_NOT_KEPT", INI_VALUE_NOT_KEPT, false},
@@ -159,13 +194,8 @@ int main()
                ", \"refuses_input\": " + (constant.refusesInput ? "true" : "false") + "}";
         comma = ",";
     }
-    out += "\n  ],\n  \"reasons\": [";
-    comma = "";
-    for (const Reason &reason : layerReasons()) {
-        out += std::string(comma) + "\n    {\"name\": " + quoted(reason.name) +
-               ", \"pieces\": " + pieces(reason) + "}";
-        comma = ",";
-    }
+    out += "\n  ],\n  \"reasons\": [" + listed(layerReasons());
+    out += "\n  ],\n  \"command_reasons\": [" + listed(commandReasons());
     out += "\n  ],\n  \"options\": [";
     comma = "";
     for (const option *o = longOptions(); o->name != nullptr; ++o) {

@@ -103,8 +103,9 @@ typedef enum IniStatus {
  * section at their worst); beside that, while it opens, one read buffer of
  * INI_READ_SIZE bytes, for UTF-16 input one of 1.5 times that for its UTF-8,
  * and the ends of the chunks that the names are packed in (past 8 MiB of
- * names, a huge page of up to 2 MiB only partly used among them), well
- * under 16 MiB together. A value or a line longer than a chunk also leaves
+ * names, or from the first for a file or text of 32 MiB or more, a huge
+ * page of up to 2 MiB only partly used among them), well under 16 MiB
+ * together. A value or a line longer than a chunk also leaves
  * the part of it first gathered, at most 6 MiB, in the chunk it outgrew,
  * and holds address space for up to 4 MiB more than its length, of which
  * at most a huge page is ever touched.
@@ -353,6 +354,27 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
  *                     lines are skipped with it. A line
  *                     skipped for a stray CR is skipped before any of that,
  *                     and changes nothing.
+ * INI_NOTES           options points to the options member of an
+ *                     IniNotedOptions (below), whose note is told of each
+ *                     line that the default format reads as an entry of its
+ *                     own where a file written for values over lines means
+ *                     it to go on with the value before it. Such a line is
+ *                     read as ever; the note only tells it. It is an entry
+ *                     line (a bare name too, with INI_BARE_NAMES) after an
+ *                     entry line, with only blank, comment or skipped lines
+ *                     between, where either
+ *                     - the entry before ends in '\' (its line's last
+ *                       non-blank byte), as systemd's lines go on; or
+ *                     - it is indented deeper than the entry before, and
+ *                       either that entry's value is empty ("deps =") or
+ *                       the line is a bare name (one that, without
+ *                       INI_BARE_NAMES, is refused with the hint of
+ *                       INI_DIALECT_PYTHON above).
+ *                     The python dialect reads such lines as it reads any,
+ *                     and tells nothing. A library that predates this flag
+ *                     refuses it with INI_ERROR_OPTIONS, so that it never
+ *                     reads a longer structure as an IniOptions; and an open
+ *                     without it costs what it cost before.
  *
  * Every open reads by the same rules, in time in proportion to the input;
  * one with names only holds at most a name of any line, whatever its
@@ -372,6 +394,7 @@ const char *iniLibraryVersion(void) DIRERIZI_NOEXCEPT;
 #define INI_IGNORE_CASE 0x08u
 #define INI_SKIP_BAD_LINES 0x10u
 #define INI_DIALECT_GIT 0x20u
+#define INI_NOTES 0x40u
 
 /*
  * Told of each line that INI_SKIP_BAD_LINES skipped: its number, from 1, and
@@ -386,6 +409,25 @@ typedef struct IniOptions {
     IniSkippedLine skipped; /* with INI_SKIP_BAD_LINES, or NULL */
     void *context;          /* handed to skipped as it is */
 } IniOptions;
+
+/*
+ * Told, with INI_NOTES, of each line that reads as an entry but seems meant
+ * to go on with the value before it: its number, from 1, and what it seems,
+ * such as "entry after an entry that ends in '\', as the value's next line
+ * would be". Called during the open, in file order, as IniSkippedLine is,
+ * under its rules; each such line is told once.
+ */
+typedef void (*IniNote)(void *context, int32_t line, const char *note);
+
+/*
+ * The options of an open with INI_NOTES in options.flags: the open is
+ * handed &noted.options, and reads the rest of the structure through it.
+ */
+typedef struct IniNotedOptions {
+    IniOptions options;
+    IniNote note;      /* or NULL, to tell nothing, at no cost */
+    void *noteContext; /* handed to note as it is */
+} IniNotedOptions;
 
 /*
  * As iniFileOpen, iniFileOpenFd and iniFileOpenText, read with options
