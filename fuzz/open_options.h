@@ -113,7 +113,7 @@ inline std::string caseFlipped(std::string s)
 // Under INI_DIALECT_GIT, the case of a name up to its first '.' changed,
 // which the dialect must still find, as git finds section.Sub: the
 // section's part of a section name, all of an entry's.
-inline std::string gitFlipped(std::string s)
+inline std::string gitFlipped(const std::string &s)
 {
     const std::size_t dot = s.find('.');
     return caseFlipped(s.substr(0, dot)) + (dot == std::string::npos ? "" : s.substr(dot));
