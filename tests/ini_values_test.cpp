@@ -31,6 +31,18 @@ std::string withValues(const std::string &text, uint32_t flags)
     return OpenedWith(text, flags).outcome();
 }
 
+// A random text for the tables below that read one text two ways: head,
+// then up to 39 tokens drawn from tokens.
+template <std::size_t kTokens>
+std::string drawnText(std::mt19937 &random, const std::string (&tokens)[kTokens],
+                      const std::string &head)
+{
+    std::string text = head;
+    for (auto count = random() % 40; count > 0; --count)
+        text += tokens[random() % kTokens];
+    return text;
+}
+
 // The same with the values left out, as an open of names alone gives it.
 std::string namesOf(const OpenedWith &open)
 {
@@ -526,9 +538,7 @@ TEST(TwoParsers, TheOpenWithValuesReadsTheDefaultFormatAsTheDefaultOpen)
     std::mt19937 random(26); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
     std::mt19937 cuts(126);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 3000; ++n) {
-        std::string in;
-        for (auto count = random() % 40; count > 0; --count)
-            in += tokens[random() % std::size(tokens)];
+        const std::string in = drawnText(random, tokens, "");
         const std::string expected = fromText(in);
         ASSERT_EQ(namesOf(OpenedWith(in, INI_KEEP_VALUES)), expected)
             << testing::PrintToString(in);
@@ -558,9 +568,7 @@ TEST(TwoParsers, ThePythonDialectReadsAlikeWholeAndInPieces)
     std::mt19937 random(27); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
     std::mt19937 cuts(127);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 3000; ++n) {
-        std::string in = "[s]\n";
-        for (auto count = random() % 40; count > 0; --count)
-            in += tokens[random() % std::size(tokens)];
+        const std::string in = drawnText(random, tokens, "[s]\n");
         const uint32_t flags = flagSets[static_cast<std::size_t>(n) % std::size(flagSets)];
         const std::string whole = withValues(in, flags);
         ASSERT_EQ(OpenedWith(InPieces{in, piecesFor(cuts)}, flags).outcome(), whole)
@@ -586,9 +594,7 @@ TEST(TwoParsers, TheGitDialectReadsAlikeWholeAndInPieces)
     std::mt19937 random(35); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
     std::mt19937 cuts(135);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int n = 0; n < 3000; ++n) {
-        std::string in = "[s]\n";
-        for (auto count = random() % 40; count > 0; --count)
-            in += tokens[random() % std::size(tokens)];
+        const std::string in = drawnText(random, tokens, "[s]\n");
         const uint32_t flags = flagSets[static_cast<std::size_t>(n) % std::size(flagSets)];
         const std::string whole = withValues(in, flags);
         ASSERT_EQ(OpenedWith(InPieces{in, piecesFor(cuts)}, flags).outcome(), whole)
